@@ -42,3 +42,21 @@ run 500
 expect-no-error
 expect Analog Output2Tolvar4Needle ScaleMaxItemName "CURRENT_OUTPUT_2_QV_MAX_VALUE"
 expect Trend VR_Tolvar4Plotter ScaleMaxItemName(2) "CURRENT_OUTPUT_2_QV_MAX_VALUE"
+
+# The supervision view drops a sequence state and an address beyond Long: no run-time error,
+# no message, no address written; the address still stands in its caption.
+open Velumor.VelumorAlwaysView Always
+run 500
+expect-no-error
+set "&&Sequence_State&&UPLOAD" 1e12
+set "&&Sequence_State&&DOWNLOAD" -1e300
+set "&&private_PM&&Address" "1E400"
+run 200
+expect-no-error
+expect-windows MessageForm 0
+expect-item INSTRUMENT_ADDRESS 0
+expect Always . Caption "AlwaysView / Statemachine, [1E400] RQ4400 Coriolis Mass Flowmeter: MASS FLOW LINE 1"
+set "&&private_PM&&Address" "1E12"
+run 200
+expect-no-error
+expect-item INSTRUMENT_ADDRESS 0

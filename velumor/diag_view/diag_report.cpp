@@ -16,8 +16,7 @@ std::string VelumorDiagViewForm::BuildDiagReport() {
   r.blank();
   r.blank();
   // A state without a text of its own reads as an empty value.
-  r.header(shared::LoadResStringByLang(301),
-           shared::GetTextFromResource(static_cast<int16_t>(310 + ConnectionState())));
+  r.header(shared::LoadResStringByLang(301), ConnectionStateText());
   r.header(shared::LoadResStringByLang(302), DataFileName());
   for (const Group& g : groups()) {
     if (g.rowBaseId == 0) continue;  // the Limits group has no rows

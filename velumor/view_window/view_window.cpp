@@ -406,10 +406,17 @@ void ViewWindow::ShowConnectionState(int32_t handle) {
   const Variant panel("StatusBarCommText");
   // An unknown state has no picture: the panel's picture is cleared, its text stays readable.
   bar.setPanelPicture(panel, shared::loadBitmap(int64_t{400} + *s));
-  const std::string text = textOrEmpty(310 + static_cast<int64_t>(*s));
+  const std::string text = ConnectionStateText();
   bar.setPanelText(panel, text);
   bar.setPanelToolTip(panel, shared::LoadResStringByLang(301) + text);
   OnConnectionState(*s);
+}
+
+std::string ViewWindow::ConnectionStateText() const {
+  // The five states have the texts 310 to 314; any other Long the host sends has none (an id
+  // counted from it would reach other texts, or wrap).
+  if (ConnectionState_ < 0 || ConnectionState_ > 4) return {};
+  return textOrEmpty(310 + int64_t{ConnectionState_});
 }
 
 void ViewWindow::ShowDataSource(int32_t handle) {

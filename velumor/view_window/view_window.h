@@ -257,6 +257,8 @@ class ViewWindow : public platform::ui::Form {
 
   // What the shared branches last read, for the windows' own branches and reports.
   int32_t ConnectionState() const { return ConnectionState_; }
+  // The text of that state as the status bar shows it; empty for a state without one.
+  std::string ConnectionStateText() const;
   const std::string& DataFileName() const { return DataFileName_; }
   const std::string& DevDescText() const { return DevDescText_; }  // the device property "DevDescLong"
 

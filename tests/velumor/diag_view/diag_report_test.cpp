@@ -97,6 +97,33 @@ TEST_F(DiagReportTest, BeforeAnyReportTheRowsAreOffAndTheFileLineEndsAfterItsBla
   EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
 }
 
+// Any Long the host sends as the connection state reaches the report; only the five states
+// have a text. A text id counted from another state read as some other text, or wrapped.
+TEST_F(DiagReportTest, AConnectionStateWithoutATextOfItsOwnReadsEmpty) {
+  start();
+  const std::string empty = "Communication State:" + std::string(32, ' ') + "\r\n";
+  const struct {
+    double state;
+    std::string line;
+  } cases[] = {
+      {2.0, "Communication State:" + std::string(32, ' ') + "Connected\r\n"},
+      {65536.0, empty},  // 310 + 65536 is 310 in 16 bits: "Disconnected"
+      {65538.0, empty},
+      {2147483647.0, empty},  // 310 + this overflows an int
+      {-2147483648.0, empty},
+      {-310.0, empty},  // 0: the supervision view's caption
+      {10.0, empty},    // 320: a user level
+      {4.0, "Communication State:" + std::string(32, ' ') + "Disturbed\r\n"},
+  };
+  for (const auto& c : cases) {
+    report("&&private&&connect", Variant(c.state));
+    const std::string text = form->BuildDiagReport();
+    EXPECT_NE(text.find("\r\n\r\n\r\n" + c.line), std::string::npos) << c.state << ":\n"
+                                                                     << text.substr(0, 200);
+  }
+  EXPECT_TRUE(platform::ui::EventLoop::instance().errors().empty());
+}
+
 TEST_F(DiagReportTest, PrintingSendsTheReportInCourierWithTheChosenCopies) {
   start();
   knownState();

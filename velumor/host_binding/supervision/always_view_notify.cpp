@@ -1,4 +1,5 @@
 // The supervision view's notification dispatch, its sequence messages and its adjust queue.
+#include <optional>
 #include <string>
 
 #include "platform/com/error.h"
@@ -11,6 +12,7 @@
 #include "velumor/shared/toolkit_load_resource.h"
 #include "velumor/shared/velumor_help_functions.h"
 #include "velumor/shared/windows/message_form.h"
+#include "velumor/view_window/view_window.h"
 
 namespace velumor::host_binding {
 
@@ -100,9 +102,12 @@ void Supervision::onEngineeringContext() {
   double value = 0;
   int32_t status = 0;
   itemManager().GetValue(fixed_.engineeringContext, value, status);
-  // A flag word: values above the Long range stand for their signed counterpart.
-  if (value > 2147483647.0) value -= 4294967296.0;
-  contextValue_ = platform::com::cLng(value);
+  // A flag word: values above the Long range stand for their signed counterpart. One that is
+  // no Long even so is dropped.
+  const std::optional<int32_t> context =
+      view_window::roundToLong(value > 2147483647.0 ? value - 4294967296.0 : value);
+  if (!context) return;
+  contextValue_ = *context;
   const int32_t described = shared::GetEngineeringContext(view_.binding().deviceDescription());
   if (shared::HasStateBits(contextValue_) && contextValue_ != described && !contextLatch_) {
     contextLatch_ = true;
@@ -150,9 +155,15 @@ void Supervision::onAddress() {
   // Trimmed first, then cut: blanks before a NUL stay part of the address.
   address_ = shared::StripAtNul(std::string(platform::com::trim(text, " ")));
   setCaption();
-  if (const auto number = platform::com::parseNumber(address_)) {
-    itemManager().SetValue(fixed_.instrumentAddress, *number, status);
+  // Only a number that fits a Long is an address; one beyond it (or beyond a Double) is
+  // shown in the caption and goes no further.
+  std::optional<double> number;
+  try {
+    number = platform::com::parseNumber(address_);
+  } catch (const platform::com::RuntimeError&) {
   }
+  if (number && view_window::roundToLong(*number))
+    itemManager().SetValue(fixed_.instrumentAddress, *number, status);
 }
 
 void Supervision::onTagName(int32_t lState) {
@@ -201,9 +212,12 @@ void Supervision::OnSequenceState(const SupervisedObject& entry, int32_t lState)
   double value = 0;
   int32_t status = 0;
   im.GetValue(entry.lStateHandle, value, status);
+  // A state beyond the Long range is none the view knows: dropped.
+  const std::optional<int32_t> known = view_window::roundToLong(value);
+  if (!known) return;
+  const int32_t state = *known;
   im.SetString(fixed_.sequenceName, entry.sName, status);
   im.SetValue(fixed_.sequenceState, value, status);
-  const int32_t state = platform::com::cLng(value);
   const int textId = sequenceStateText(state);
   if (textId < 0) return;
   ShowMessage(entry.sName + kCrLf + shared::LoadResStringByLang(static_cast<int16_t>(textId)), lState);

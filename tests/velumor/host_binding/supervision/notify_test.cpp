@@ -124,6 +124,14 @@ TEST_F(MenuStates, ContextsWithoutStateBitsAreIgnored) {
   EXPECT_TRUE(loop().errors().empty());
 }
 
+TEST_F(MenuStates, AContextThatIsNoLongEvenSignedIsDropped) {
+  for (double v : {4294967296.0 + 2147483648.0, -2147483649.0, 1e300, -1e300, std::nan("")})
+    change("&&private_FDT&&EngineeringContext", Variant(v));
+  EXPECT_FALSE(sup().contextLatched());
+  EXPECT_PRED2(sameMenus, menuValues(), std::vector<double>(13, kNo)) << show(menuValues());
+  EXPECT_TRUE(loop().errors().empty()) << loop().errors().front();
+}
+
 class Items : public SupervisionTest {
  protected:
   void SetUp() override {
@@ -188,6 +196,21 @@ TEST_F(Items, ANumericAddressGoesToTheInstrumentAddressAndTheCaption) {
   change("&&private_PM&&Address", Variant(std::string("COM1")));
   EXPECT_EQ(writes("INSTRUMENT_ADDRESS"), (std::vector<double>{12.0}));
   EXPECT_EQ(form().caption(), "AlwaysView / Statemachine, [COM1] RQ4400 Coriolis: Line 3");
+}
+
+// An address the host gives as a number beyond a Long, or beyond a Double, stands in the
+// caption and is no instrument address.
+TEST_F(Items, AnAddressBeyondALongStaysInTheCaptionOnly) {
+  change("DESCRIPTOR", Variant(std::string("Line 3")));
+  for (const char* address : {"1E400", "-1e400", "1E12", "2147483648", "-2147483649"}) {
+    change("&&private_PM&&Address", Variant(std::string(address)));
+    EXPECT_EQ(form().caption(),
+              std::string("AlwaysView / Statemachine, [") + address + "] RQ4400 Coriolis: Line 3");
+  }
+  EXPECT_TRUE(writes("INSTRUMENT_ADDRESS").empty());
+  EXPECT_TRUE(loop().errors().empty()) << loop().errors().front();
+  change("&&private_PM&&Address", Variant(std::string("2147483647")));
+  EXPECT_EQ(writes("INSTRUMENT_ADDRESS"), (std::vector<double>{2147483647.0}));
 }
 
 class Revision : public Items {
@@ -331,6 +354,19 @@ TEST_F(Sequences, TransitStatesAreDroppedOrKeptQuiet) {
   EXPECT_EQ(writes("SequenceState"), (std::vector<double>{2.0, 3.0}));
   EXPECT_EQ(writes("&&Sequence_Control&&SEQ_UPLOAD"), (std::vector<double>{1.0}));
   EXPECT_TRUE(messagesSince(before).empty());
+}
+
+TEST_F(Sequences, AStateBeyondALongIsDroppedWithoutARunTimeError) {
+  for (double state : {1e12, -1e12, 2147483648.0, -2147483649.0, 1e308, std::nan("")})
+    sequenceState("SEQ_UPLOAD", state);
+  EXPECT_TRUE(loop().errors().empty()) << loop().errors().front();
+  EXPECT_TRUE(messagesSince(before).empty());
+  EXPECT_TRUE(writes("SequenceState").empty());
+  EXPECT_TRUE(writes("&&Sequence_Control&&SEQ_UPLOAD").empty());
+  // The view goes on: the next state that fits is shown.
+  sequenceState("SEQ_UPLOAD", 0);
+  EXPECT_EQ(messagesSince(before),
+            (std::vector<std::string>{"RQ4400 Coriolis|SEQ_UPLOAD\r\nsuccessfully finished"}));
 }
 
 TEST_F(Sequences, TagsOutsideTheTableOrOfTheWrongKindAreDropped) {
