@@ -25,7 +25,7 @@ constexpr uint16_t kGermanPrimary = 7;
 
 }  // namespace
 
-UserNumber parseUserNumber(std::string_view text) {
+UserNumber parseUserNumber(std::string_view text, uint16_t langId) {
   using Problem = UserNumber::Problem;
   while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
@@ -37,21 +37,24 @@ UserNumber parseUserNumber(std::string_view text) {
     if (text[i] == '-') number += '-';
     ++i;
   }
-  size_t digits = 0;
-  bool mark = false;
+  std::string digits;  // all of the mantissa's digits
+  size_t integerDigits = 0;
+  char mark = 0;
   for (; i < text.size(); ++i) {
     const char c = text[i];
     if (isDigit(c)) {
       number += c;
-      ++digits;
+      digits += c;
     } else if ((c == '.' || c == ',') && !mark) {
       number += '.';
-      mark = true;
+      mark = c;
+      integerDigits = digits.size();
     } else {
       break;
     }
   }
-  if (digits == 0) return refused(Problem::NotANumber);
+  if (!mark) integerDigits = digits.size();
+  if (digits.empty()) return refused(Problem::NotANumber);
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     number += 'e';
     ++i;
@@ -61,6 +64,8 @@ UserNumber parseUserNumber(std::string_view text) {
     if (expDigits == 0) return refused(Problem::NotANumber);
   }
   if (i != text.size()) return refused(Problem::NotANumber);
+  if (mark && mark != decimalMark(langId) && integerDigits > 0 && digits.size() - integerDigits == 3)
+    return refused(Problem::Grouped);
 
   double d = 0.0;
   const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), d);

@@ -64,6 +64,11 @@ constexpr Phrase kPackedCharacters{"%1: only upper-case letters, digits, blanks 
                                    "%1: nur Großbuchstaben, Ziffern, Leerzeichen und Satzzeichen passen"};
 constexpr Phrase kDate{"%1: a date is written YYYY-MM-DD (1900 to 2155)",
                        "%1: ein Datum wird JJJJ-MM-TT geschrieben (1900 bis 2155)"};
+constexpr Phrase kGrouped{
+    "%1: \"%2\" is not taken: \"%3\" could be a thousands separator. The decimal mark is \"%4\"; write "
+    "thousands without a separator.",
+    "%1: \"%2\" wird nicht angenommen: \"%3\" könnte ein Tausendertrennzeichen sein. Das Dezimalzeichen ist "
+    "\"%4\"; Tausender ohne Trennzeichen schreiben."};
 constexpr Phrase kOctets{"%1: %2 octets in hexadecimal are needed (\"04 20 C4\")",
                          "%1: %2 Oktette hexadezimal sind nötig (\"04 20 C4\")"};
 
@@ -393,16 +398,6 @@ Result<Variant> valueFromUserNumber(const dd::DeviceData& data, const dd::Variab
 }
 
 namespace {
-// A number as the user typed it: either decimal mark, as every value field takes it. A number
-// beyond a Double is refused as outside the item's range; anything else that is no number
-// gives nothing.
-std::optional<double> userNumber(const std::string& text, bool& beyond) {
-  const platform::res::UserNumber n = platform::res::parseUserNumber(text);
-  beyond = n.problem == platform::res::UserNumber::Problem::OutOfRange;
-  if (n.problem != platform::res::UserNumber::Problem::None) return std::nullopt;
-  return n.value;
-}
-
 Status tooLong(const std::string& label, size_t given, int length, uint16_t langId) {
   return misfit(say(kTooLong, langId, {label, std::to_string(length), std::to_string(given)}));
 }
@@ -416,11 +411,18 @@ Result<Variant> valueFromUserText(const dd::DeviceData& data, const dd::Variable
     case ValueType::Float:
     case ValueType::Double:
     case ValueType::Int: {
-      bool beyond = false;
-      std::optional<double> n = userNumber(text, beyond);
-      if (!n) {
-        const std::string range = describedRange(def, langId);
-        if (beyond) {
+      using Problem = platform::res::UserNumber::Problem;
+      const platform::res::UserNumber n = platform::res::parseUserNumber(text, langId);
+      const std::string range = describedRange(def, langId);
+      switch (n.problem) {
+        case Problem::None:
+          return valueFromUserNumber(data, def, n.value, langId);
+        case Problem::Grouped: {
+          const char mark = platform::res::decimalMark(langId);
+          return misfit(
+              say(kGrouped, langId, {label, text, mark == ',' ? "." : ",", std::string_view(&mark, 1)}));
+        }
+        case Problem::OutOfRange: {
           double lo, hi;
           typeRange(def, lo, hi);
           return misfit(
@@ -429,11 +431,12 @@ Result<Variant> valueFromUserText(const dd::DeviceData& data, const dd::Variable
                    range.empty() ? say(kRange, langId, {numberForUser(lo, langId), numberForUser(hi, langId)})
                                  : range}));
         }
-        std::string error = say(kNotANumber, langId, {label, text});
-        if (!range.empty()) error = say(kWithRange, langId, {error, range});
-        return misfit(std::move(error));
+        case Problem::NotANumber:
+          break;
       }
-      return valueFromUserNumber(data, def, *n, langId);
+      std::string error = say(kNotANumber, langId, {label, text});
+      if (!range.empty()) error = say(kWithRange, langId, {error, range});
+      return misfit(std::move(error));
     }
     case ValueType::Enum:
     case ValueType::BitEnum: {
@@ -441,12 +444,10 @@ Result<Variant> valueFromUserText(const dd::DeviceData& data, const dd::Variable
         for (const auto& entry : e->entries)
           if (equalsNoCase(entry.text, text)) return Variant(static_cast<double>(entry.value));
       }
-      bool beyond = false;
-      std::optional<double> n = userNumber(text, beyond);
-      if (!n) {
+      const platform::res::UserNumber n = platform::res::parseUserNumber(text, langId);
+      if (n.problem != platform::res::UserNumber::Problem::None)
         return misfit(say(kTextNotAChoice, langId, {label, text}));
-      }
-      return valueFromUserNumber(data, def, *n, langId);
+      return valueFromUserNumber(data, def, n.value, langId);
     }
     case ValueType::Bool:
       if (equalsNoCase(text, "true") || equalsNoCase(text, "yes") || text == "1" || text == "-1")

@@ -13,6 +13,7 @@ namespace {
 constexpr int16_t kNotANumberText = 29100;
 constexpr int16_t kOutOfRangeText = 29101;
 constexpr int16_t kHowToEnterText = 29102;
+constexpr int16_t kGroupedText = 29103;
 
 FixedCurrentText refused(FixedCurrentText::Problem p) {
   return FixedCurrentText{std::nullopt, p};
@@ -20,13 +21,15 @@ FixedCurrentText refused(FixedCurrentText::Problem p) {
 
 }  // namespace
 
-FixedCurrentText parseFixedCurrentText(std::string_view text) {
+FixedCurrentText parseFixedCurrentText(std::string_view text, uint16_t langId) {
   using Problem = FixedCurrentText::Problem;
   // The host's value fields read numbers by the same rule, so what the field shows this
   // window reads as the same current.
-  const platform::res::UserNumber n = platform::res::parseUserNumber(text);
-  if (n.problem == platform::res::UserNumber::Problem::NotANumber) return refused(Problem::NotANumber);
-  if (n.problem != platform::res::UserNumber::Problem::None) return refused(Problem::OutOfRange);
+  using Read = platform::res::UserNumber::Problem;
+  const platform::res::UserNumber n = platform::res::parseUserNumber(text, langId);
+  if (n.problem == Read::NotANumber) return refused(Problem::NotANumber);
+  if (n.problem == Read::Grouped) return refused(Problem::Grouped);
+  if (n.problem != Read::None) return refused(Problem::OutOfRange);
   const double d = n.value;
   // Compared in double before converting: a Double beyond the Single range has no Single.
   if (std::fabs(d) > static_cast<double>(FLT_MAX)) return refused(Problem::OutOfRange);
@@ -39,7 +42,9 @@ FixedCurrentText parseFixedCurrentText(std::string_view text) {
 std::string fixedCurrentRefusal(const FixedCurrentText& checked, std::string_view typed) {
   using Problem = FixedCurrentText::Problem;
   if (checked.problem == Problem::None) return {};
-  const int16_t first = checked.problem == Problem::OutOfRange ? kOutOfRangeText : kNotANumberText;
+  const int16_t first = checked.problem == Problem::OutOfRange ? kOutOfRangeText
+                        : checked.problem == Problem::Grouped  ? kGroupedText
+                                                               : kNotANumberText;
   return shared::LoadResStringByLang(first) + " \"" + std::string(typed) + "\"\r\n" +
          shared::LoadResStringByLang(kHowToEnterText);
 }

@@ -3,6 +3,7 @@
 // the device's answer comes back as "LastFieldDeviceStatus", whose loop-current-fixed flag
 // drives the lamp, the one-time option synchronisation and the close guard.
 #include "platform/com/variant.h"
+#include "platform/res/language.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/services.h"
 #include "velumor/output_views/fixed_current_text.h"
@@ -22,7 +23,7 @@ void VelumorSimulationForm::OperationModeOption_Click(int32_t Index) {
   } else if (Index == 1) {
     ctl("AdjustCommand").setProperty("Enabled", true);
     const std::string typed = ctl("CurrentText", 0).getProperty("Text").toString();
-    const FixedCurrentText checked = parseFixedCurrentText(typed);
+    const FixedCurrentText checked = parseFixedCurrentText(typed, platform::res::userDefaultLangId());
     if (!checked.value) {
       // Nothing is written: the item keeps the current it had. Only a user's click hears why.
       if (!synchronising_)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -122,6 +123,8 @@ TEST(UserInput, TakesEitherDecimalMarkInEveryLanguage) {
       EXPECT_EQ(v->toDouble(), 2.5) << typed;
     }
   EXPECT_FALSE(valueFromUserText(device(), *damping, "1.234,5", kGerman)) << "no grouping marks";
+  EXPECT_EQ(valueFromUserText(device(), *damping, "2,500", kGerman)->toDouble(), 2.5);
+  EXPECT_EQ(valueFromUserText(device(), *damping, "2.500", kEnglish)->toDouble(), 2.5);
   const auto* address = device().findVariable("INSTRUMENT_ADDRESS");
   EXPECT_FALSE(valueFromUserText(device(), *address, "1,5", kGerman)) << "a whole number is needed";
 }
@@ -147,6 +150,22 @@ TEST(UserInput, ARefusalSaysWhyInTheSessionsLanguageWithTheRangeOrLength) {
       {"TAG", "FT-101-LONG-NAME", kEnglish, "Tag: at most 8 characters (16 given)"},
       {"TAG", "FT-101-LONG-NAME", kGerman, "Tag: höchstens 8 Zeichen (16 eingegeben)"},
       {"UNITS_QM", "furlongs", kGerman, "Mass flow unit: \"furlongs\" ist keine der Auswahlmöglichkeiten"},
+      // A mark that is not the session's decimal mark, before exactly three digits.
+      {"QM_MAXIMUM_VALUE", "30,000", kEnglish,
+       "Mass flow at 20 mA: \"30,000\" is not taken: \",\" could be a thousands separator. The decimal mark "
+       "is "
+       "\".\"; write thousands without a separator."},
+      {"QM_MAXIMUM_VALUE", "30.000", kGerman,
+       "Mass flow at 20 mA: \"30.000\" wird nicht angenommen: \".\" könnte ein Tausendertrennzeichen sein. "
+       "Das "
+       "Dezimalzeichen ist \",\"; Tausender ohne Trennzeichen schreiben."},
+      {"DAMPING_VALUE", "1,500", kEnglish,
+       "Damping: \"1,500\" is not taken: \",\" could be a thousands separator. The decimal mark is \".\"; "
+       "write "
+       "thousands without a separator."},
+      {"INSTRUMENT_ADDRESS", "1.000", kGerman,
+       "Polling address: \"1.000\" wird nicht angenommen: \".\" könnte ein Tausendertrennzeichen sein. Das "
+       "Dezimalzeichen ist \",\"; Tausender ohne Trennzeichen schreiben."},
   };
   for (const auto& c : cases) {
     const auto* def = device().findVariable(c.item);

@@ -19,6 +19,9 @@ using velumor::output_views::FixedCurrentText;
 using velumor::output_views::parseFixedCurrentText;
 using Problem = FixedCurrentText::Problem;
 
+constexpr uint16_t kGerman = 1031;
+constexpr uint16_t kEnglish = 1033;
+
 struct Accepted {
   const char* text;
   float value;
@@ -27,11 +30,13 @@ struct Accepted {
 
 class AcceptedCurrentTest : public ::testing::TestWithParam<Accepted> {};
 
-TEST_P(AcceptedCurrentTest, ReadsTheWholeTextAsOneNumber) {
-  const FixedCurrentText r = parseFixedCurrentText(GetParam().text);
-  ASSERT_EQ(r.problem, Problem::None) << GetParam().text;
-  ASSERT_TRUE(r.value.has_value());
-  EXPECT_FLOAT_EQ(*r.value, GetParam().value) << GetParam().text;
+TEST_P(AcceptedCurrentTest, ReadsTheWholeTextAsOneNumberInBothLanguages) {
+  for (uint16_t lang : {kGerman, kEnglish}) {
+    const FixedCurrentText r = parseFixedCurrentText(GetParam().text, lang);
+    ASSERT_EQ(r.problem, Problem::None) << GetParam().text << " in " << lang;
+    ASSERT_TRUE(r.value.has_value());
+    EXPECT_FLOAT_EQ(*r.value, GetParam().value) << GetParam().text << " in " << lang;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -43,14 +48,14 @@ INSTANTIATE_TEST_SUITE_P(
                       Accepted{"4", 4.0f}, Accepted{"+12,0", 12.0f}, Accepted{"-3.5", -3.5f},
                       Accepted{",5", 0.5f}, Accepted{"12,", 12.0f}, Accepted{"12.", 12.0f},
                       Accepted{"1,25E1", 12.5f}, Accepted{"1.25e+1", 12.5f}, Accepted{"125E-1", 12.5f},
-                      Accepted{"0", 0.0f}, Accepted{"-0", 0.0f}, Accepted{"0,000", 0.0f},
-                      Accepted{"1,000", 1.0f},  // one comma is always the decimal mark
+                      Accepted{"0", 0.0f}, Accepted{"-0", 0.0f}, Accepted{"0,0", 0.0f},
+                      Accepted{"1,50", 1.5f}, Accepted{"1.5000", 1.5f},  // not three digits after
                       Accepted{"3.4028234e38", 3.4028234e38f}, Accepted{"-3,4028234E38", -3.4028234e38f},
                       Accepted{"1.2e-38", 1.2e-38f},  // still a normal Single
                       Accepted{"1e-45", 1.4e-45f}));  // the smallest Single there is
 
 TEST(FixedCurrentTextTest, NegativeZeroIsWrittenAsZero) {
-  const FixedCurrentText r = parseFixedCurrentText("-0,0");
+  const FixedCurrentText r = parseFixedCurrentText("-0,0", kGerman);
   ASSERT_TRUE(r.value.has_value());
   EXPECT_FALSE(std::signbit(*r.value));
 }
@@ -63,10 +68,12 @@ struct Refused {
 
 class RefusedCurrentTest : public ::testing::TestWithParam<Refused> {};
 
-TEST_P(RefusedCurrentTest, GivesNoValue) {
-  const FixedCurrentText r = parseFixedCurrentText(GetParam().text);
-  EXPECT_EQ(r.problem, GetParam().problem) << GetParam().text;
-  EXPECT_FALSE(r.value.has_value()) << GetParam().text;
+TEST_P(RefusedCurrentTest, GivesNoValueInEitherLanguage) {
+  for (uint16_t lang : {kGerman, kEnglish}) {
+    const FixedCurrentText r = parseFixedCurrentText(GetParam().text, lang);
+    EXPECT_EQ(r.problem, GetParam().problem) << GetParam().text << " in " << lang;
+    EXPECT_FALSE(r.value.has_value()) << GetParam().text << " in " << lang;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -96,27 +103,59 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FixedCurrentTextTest, NulInsideTheTextIsRefused) {
   EXPECT_FALSE(parseFixedCurrentText(std::string("12\0"
                                                  "5",
-                                                 4))
+                                                 4),
+                                     kEnglish)
                    .value.has_value());
+}
+
+// The rule of the host's fields: a mark that is not the session's decimal mark before exactly
+// three digits may separate thousands, and 1,000 mA is no current to guess at.
+TEST(FixedCurrentTextTest, AThousandsSeparatorOfTheSessionIsRefused) {
+  const struct {
+    const char* text;
+    uint16_t lang;
+    std::optional<float> value;  // none: refused as grouped
+  } cases[] = {
+      {"1,000", kEnglish, std::nullopt},  {"1,000", kGerman, 1.0f},
+      {"12.500", kGerman, std::nullopt},  {"12.500", kEnglish, 12.5f},
+      {"20,000", kEnglish, std::nullopt}, {"20,000", kGerman, 20.0f},
+  };
+  for (const auto& c : cases) {
+    const FixedCurrentText r = parseFixedCurrentText(c.text, c.lang);
+    EXPECT_EQ(r.value, c.value) << c.text << " in " << c.lang;
+    EXPECT_EQ(r.problem, c.value ? Problem::None : Problem::Grouped) << c.text << " in " << c.lang;
+  }
 }
 
 TEST(FixedCurrentRefusalTest, SaysWhatWasTypedAndHowToWriteItInTheUsersLanguage) {
   {
     ScopedLang lang("en");
-    const std::string m = velumor::output_views::fixedCurrentRefusal(parseFixedCurrentText("12 mA"), "12 mA");
+    const std::string m =
+        velumor::output_views::fixedCurrentRefusal(parseFixedCurrentText("12 mA", kEnglish), "12 mA");
     EXPECT_NE(m.find("not a number"), std::string::npos) << m;
     EXPECT_NE(m.find("\"12 mA\""), std::string::npos) << m;
     EXPECT_NE(m.find("Nothing has been written"), std::string::npos) << m;
-    const std::string big = velumor::output_views::fixedCurrentRefusal(parseFixedCurrentText("1e40"), "1e40");
+    const std::string big =
+        velumor::output_views::fixedCurrentRefusal(parseFixedCurrentText("1e40", kEnglish), "1e40");
     EXPECT_NE(big.find("too large or too small"), std::string::npos) << big;
+    const std::string grouped =
+        velumor::output_views::fixedCurrentRefusal(parseFixedCurrentText("1,500", kEnglish), "1,500");
+    EXPECT_NE(grouped.find("thousands separator (the decimal mark is \".\"): \"1,500\""), std::string::npos)
+        << grouped;
   }
   {
     ScopedLang lang("de");
-    const std::string m = velumor::output_views::fixedCurrentRefusal(parseFixedCurrentText("abc"), "abc");
+    const std::string m =
+        velumor::output_views::fixedCurrentRefusal(parseFixedCurrentText("abc", kGerman), "abc");
     EXPECT_NE(m.find("keine Zahl"), std::string::npos) << m;
     EXPECT_NE(m.find("12,5"), std::string::npos) << m;
+    const std::string grouped =
+        velumor::output_views::fixedCurrentRefusal(parseFixedCurrentText("1.500", kGerman), "1.500");
+    EXPECT_NE(grouped.find("Tausendertrennzeichen (das Dezimalzeichen ist \",\"): \"1.500\""),
+              std::string::npos)
+        << grouped;
   }
-  EXPECT_EQ(velumor::output_views::fixedCurrentRefusal(parseFixedCurrentText("12,5"), "12,5"), "");
+  EXPECT_EQ(velumor::output_views::fixedCurrentRefusal(parseFixedCurrentText("12,5", kEnglish), "12,5"), "");
 }
 
 }  // namespace
