@@ -1,5 +1,6 @@
 #include "platform/res/user_number.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -23,6 +24,14 @@ UserNumber refused(UserNumber::Problem p) {
 
 constexpr uint16_t kGermanPrimary = 7;
 
+// Whether the digits of a number beyond a Double's range stand for one too large (rather than
+// one too near 0): the decimal exponent of its first significant digit is not negative.
+bool beyondLargest(std::string_view digits, size_t integerDigits, int64_t exponent) {
+  const size_t lead = digits.find_first_not_of('0');
+  if (lead == std::string_view::npos) return false;
+  return static_cast<int64_t>(integerDigits) - static_cast<int64_t>(lead) - 1 + exponent >= 0;
+}
+
 }  // namespace
 
 UserNumber parseUserNumber(std::string_view text, uint16_t langId) {
@@ -37,7 +46,7 @@ UserNumber parseUserNumber(std::string_view text, uint16_t langId) {
     if (text[i] == '-') number += '-';
     ++i;
   }
-  std::string digits;  // all of the mantissa's digits
+  std::string digits;  // all of the mantissa's digits, for telling too large from too small
   size_t integerDigits = 0;
   char mark = 0;
   for (; i < text.size(); ++i) {
@@ -55,13 +64,23 @@ UserNumber parseUserNumber(std::string_view text, uint16_t langId) {
   }
   if (!mark) integerDigits = digits.size();
   if (digits.empty()) return refused(Problem::NotANumber);
+  int64_t exponent = 0;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     number += 'e';
     ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) number += text[i++];
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+      negative = text[i] == '-';
+      number += text[i++];
+    }
     size_t expDigits = 0;
-    for (; i < text.size() && isDigit(text[i]); ++i, ++expDigits) number += text[i];
+    for (; i < text.size() && isDigit(text[i]); ++i, ++expDigits) {
+      number += text[i];
+      // Held far beyond any Double's exponent, never overflowing.
+      exponent = std::min<int64_t>(exponent * 10 + (text[i] - '0'), int64_t{1} << 40);
+    }
     if (expDigits == 0) return refused(Problem::NotANumber);
+    if (negative) exponent = -exponent;
   }
   if (i != text.size()) return refused(Problem::NotANumber);
   if (mark && mark != decimalMark(langId) && integerDigits > 0 && digits.size() - integerDigits == 3)
@@ -69,7 +88,8 @@ UserNumber parseUserNumber(std::string_view text, uint16_t langId) {
 
   double d = 0.0;
   const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), d);
-  if (ec == std::errc::result_out_of_range) return refused(Problem::OutOfRange);
+  if (ec == std::errc::result_out_of_range)
+    return refused(beyondLargest(digits, integerDigits, exponent) ? Problem::OutOfRange : Problem::TooSmall);
   if (ec != std::errc() || end != number.data() + number.size()) return refused(Problem::NotANumber);
   if (!std::isfinite(d)) return refused(Problem::OutOfRange);
   return UserNumber{d == 0.0 ? 0.0 : d, Problem::None};

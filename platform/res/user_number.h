@@ -13,7 +13,8 @@ struct UserNumber {
   enum class Problem {
     None,
     NotANumber,  // empty, letters, trailing characters, two decimal marks, "inf", "nan", ...
-    OutOfRange,  // a number, but beyond what a Double holds
+    OutOfRange,  // a number, but beyond the largest a Double holds
+    TooSmall,    // a number other than 0, but nearer to 0 than any a Double holds
     Grouped,     // the other mark stands before exactly three digits: maybe a thousands separator
   };
   double value = 0.0;  // meaningful when problem is None

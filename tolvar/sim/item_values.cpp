@@ -69,6 +69,13 @@ constexpr Phrase kGrouped{
     "thousands without a separator.",
     "%1: \"%2\" wird nicht angenommen: \"%3\" könnte ein Tausendertrennzeichen sein. Das Dezimalzeichen ist "
     "\"%4\"; Tausender ohne Trennzeichen schreiben."};
+constexpr Phrase kTooLarge{"%1: %2 is too large for %3 (at most %4)",
+                           "%1: %2 ist zu groß für %3 (höchstens %4)"};
+constexpr Phrase kTooSmall{
+    "%1: %2 is too near 0 for %3 and would be stored as 0 (the smallest other than 0 is %4)",
+    "%1: %2 liegt zu nah an 0 für %3 und würde als 0 gespeichert (die kleinste außer 0 ist %4)"};
+constexpr Phrase kSingle{"a single-precision number", "eine Zahl einfacher Genauigkeit"};
+constexpr Phrase kDouble{"a double-precision number", "eine Zahl doppelter Genauigkeit"};
 constexpr Phrase kOctets{"%1: %2 octets in hexadecimal are needed (\"04 20 C4\")",
                          "%1: %2 Oktette hexadezimal sind nötig (\"04 20 C4\")"};
 
@@ -123,6 +130,19 @@ void typeRange(const dd::VariableDef& def, double& lo, double& hi) {
   }
   if (def.minimum) lo = *def.minimum;
   if (def.maximum) hi = *def.maximum;
+}
+
+// A number the item's precision cannot hold, `tooLarge` or so near 0 that it would be stored
+// as 0: Float items are single precision, the others double. Names the largest or the smallest
+// magnitude other than 0 that the precision holds.
+Status beyondPrecision(const dd::VariableDef& def, const std::string& label, std::string_view shown,
+                       bool tooLarge, uint16_t langId) {
+  const bool single = def.type == ValueType::Float;
+  const std::string limit = single ? platform::com::formatSingle(tooLarge ? FLT_MAX : FLT_TRUE_MIN)
+                                   : platform::com::formatNumber(tooLarge ? DBL_MAX : DBL_TRUE_MIN);
+  return misfit(say(tooLarge ? kTooLarge : kTooSmall, langId,
+                    {label, shown, say(single ? kSingle : kDouble, langId, {}),
+                     platform::res::withDecimalMark(limit, langId)}));
 }
 
 const dd::EnumDef* responseCodes(const dd::DeviceData& data) {
@@ -379,12 +399,20 @@ Result<Variant> valueFromUserNumber(const dd::DeviceData& data, const dd::Variab
       double lo, hi;
       typeRange(def, lo, hi);
       if (def.type == ValueType::BitEnum) lo = std::max(lo, 0.0);
+      const bool single = def.type == ValueType::Float;
       if (n < lo || n > hi) {
+        // Where the description gives no limit on that side, single precision is what refuses.
+        if (single && !(n < lo ? def.minimum : def.maximum))
+          return beyondPrecision(def, label, numberForUser(n, langId), true, langId);
         std::string range = describedRange(def, langId);
         if (range.empty())
           range = say(kRange, langId, {numberForUser(lo, langId), numberForUser(hi, langId)});
         return misfit(say(kOutside, langId, {label, numberForUser(n, langId), range}));
       }
+      if (single && std::fabs(n) > FLT_MAX)  // a described range wider than single precision
+        return beyondPrecision(def, label, numberForUser(n, langId), true, langId);
+      if (single && n != 0.0 && static_cast<float>(n) == 0.0f)
+        return beyondPrecision(def, label, numberForUser(n, langId), false, langId);
       return Variant(n);
     }
     case ValueType::String:
@@ -423,6 +451,9 @@ Result<Variant> valueFromUserText(const dd::DeviceData& data, const dd::Variable
               say(kGrouped, langId, {label, text, mark == ',' ? "." : ",", std::string_view(&mark, 1)}));
         }
         case Problem::OutOfRange: {
+          const bool negative = text.find('-') < text.find_first_of("0123456789");
+          if (def.type != ValueType::Int && !(negative ? def.minimum : def.maximum))
+            return beyondPrecision(def, label, text, true, langId);
           double lo, hi;
           typeRange(def, lo, hi);
           return misfit(
@@ -430,6 +461,17 @@ Result<Variant> valueFromUserText(const dd::DeviceData& data, const dd::Variable
                   {label, text,
                    range.empty() ? say(kRange, langId, {numberForUser(lo, langId), numberForUser(hi, langId)})
                                  : range}));
+        }
+        case Problem::TooSmall: {
+          if (def.type == ValueType::Int) {
+            std::string error = say(kWholeNumber, langId, {label});
+            if (!range.empty()) error = say(kWithRange, langId, {error, range});
+            return misfit(std::move(error));
+          }
+          // So near 0, it is outside a described range that keeps 0 out.
+          if ((def.minimum && *def.minimum > 0) || (def.maximum && *def.maximum < 0))
+            return misfit(say(kOutside, langId, {label, text, range}));
+          return beyondPrecision(def, label, text, false, langId);
         }
         case Problem::NotANumber:
           break;

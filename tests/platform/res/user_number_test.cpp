@@ -70,9 +70,29 @@ TEST(UserNumber, TextsThatAreNotPlainlyOneNumberAreRefused) {
          {"",    "  ", "abc", "12abc", "1.234,5", "1,234.5", "1,234,5", "1..5", "12 5",    "&H10",    "1e",
           "1e+", "e5", ".",   ",",     "-",       "+-1",     "inf",     "nan",  "12,5 mA", "1,500 kg"})
       EXPECT_EQ(parseUserNumber(text, lang).problem, Problem::NotANumber) << '"' << text << '"';
-    EXPECT_EQ(parseUserNumber("1e400", lang).problem, Problem::OutOfRange);
-    EXPECT_EQ(parseUserNumber("-1e400", lang).problem, Problem::OutOfRange);
   }
+}
+
+TEST(UserNumber, BeyondADoubleIsTooLargeOrTooSmallByItsMagnitude) {
+  const struct {
+    const char* text;
+    Problem problem;
+  } cases[] = {
+      {"1e400", Problem::OutOfRange},
+      {"-1E400", Problem::OutOfRange},
+      {"1e99999999999999999999", Problem::OutOfRange},  // an exponent beyond any integer
+      {"0,0001e309", Problem::None},                    // 1e305
+      {"1e-400", Problem::TooSmall},
+      {"-1e-400", Problem::TooSmall},
+      {"1e-99999999999999999999", Problem::TooSmall},
+      {"2e-324", Problem::TooSmall},  // half the smallest Double and less: 0
+      {"4e-324", Problem::None},      // the smallest Double
+      {"1000e-326", Problem::None},   // 1e-323: the digits before the mark count
+      {"0,00001e-320", Problem::TooSmall},
+      {"0e-99999", Problem::None},  // 0 written so is still 0
+  };
+  for (const auto& c : cases) EXPECT_EQ(parseUserNumber(c.text, kEnglish).problem, c.problem) << c.text;
+  EXPECT_EQ(parseUserNumber("0e-99999", kGerman).value, 0.0);
 }
 
 TEST(UserNumber, GermanReadersGetTheDecimalComma) {

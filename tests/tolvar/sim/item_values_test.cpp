@@ -166,6 +166,39 @@ TEST(UserInput, ARefusalSaysWhyInTheSessionsLanguageWithTheRangeOrLength) {
       {"INSTRUMENT_ADDRESS", "1.000", kGerman,
        "Polling address: \"1.000\" wird nicht angenommen: \".\" könnte ein Tausendertrennzeichen sein. Das "
        "Dezimalzeichen ist \",\"; Tausender ohne Trennzeichen schreiben."},
+      // Single precision holds nothing nearer 0 than about 1.4E-45 but 0, nothing beyond 3.4E+38.
+      {"PRIMARY_FIXED_CURRENT", "1E-50", kEnglish,
+       "Fixed loop current: 1E-50 is too near 0 for a single-precision number and would be stored as 0 (the "
+       "smallest other than 0 is 1.401298E-45)"},
+      {"PRIMARY_FIXED_CURRENT", "7e-46", kGerman,
+       "Fixed loop current: 7E-46 liegt zu nah an 0 für eine Zahl einfacher Genauigkeit und würde als 0 "
+       "gespeichert (die kleinste außer 0 ist 1,401298E-45)"},
+      {"PRIMARY_FIXED_CURRENT", "-1e-400", kEnglish,
+       "Fixed loop current: -1e-400 is too near 0 for a single-precision number and would be stored as 0 "
+       "(the "
+       "smallest other than 0 is 1.401298E-45)"},
+      {"QM_MAXIMUM_VALUE", "3.5E+38", kEnglish,
+       "Mass flow at 20 mA: 3.5E+38 is too large for a single-precision number (at most 3.402823E+38)"},
+      {"QM_MAXIMUM_VALUE", "1e400", kGerman,
+       "Mass flow at 20 mA: 1e400 ist zu groß für eine Zahl einfacher Genauigkeit (höchstens 3,402823E+38)"},
+      {"PRIMARY_FIXED_CURRENT", "-3,5E38", kGerman,
+       "Fixed loop current: -3,5E+38 ist zu groß für eine Zahl einfacher Genauigkeit (höchstens "
+       "3,402823E+38)"},
+      // A described limit on the side the number leaves refuses it first.
+      {"QM_MAXIMUM_VALUE", "-3.5E+38", kEnglish,
+       "Mass flow at 20 mA: -3.5E+38 is outside the allowed range (at least 0)"},
+      {"CURRENT_OUTPUT_1_LOW_ALARM_LIMIT_VALUE", "1e-50", kEnglish,
+       "Output 1: low alarm current: 1E-50 is outside the allowed range (3.5 to 4)"},
+      {"CURRENT_OUTPUT_1_LOW_ALARM_LIMIT_VALUE", "1e-400", kEnglish,
+       "Output 1: low alarm current: 1e-400 is outside the allowed range (3.5 to 4)"},
+      // Double precision beyond what it holds, either way.
+      {"TOTALIZER_QM_R_SET_VALUE", "1e-400", kEnglish,
+       "Mass totalizer reverse: 1e-400 is too near 0 for a double-precision number and would be stored as 0 "
+       "(the "
+       "smallest other than 0 is 4.94065645841247E-324)"},
+      {"TOTALIZER_QM_R_SET_VALUE", "-1e400", kEnglish,
+       "Mass totalizer reverse: -1e400 is too large for a double-precision number (at most "
+       "1.79769313486232E+308)"},
   };
   for (const auto& c : cases) {
     const auto* def = device().findVariable(c.item);
@@ -175,6 +208,23 @@ TEST(UserInput, ARefusalSaysWhyInTheSessionsLanguageWithTheRangeOrLength) {
     EXPECT_EQ(refused.reason(), tolvar::Reason::InvalidArgument) << c.item;
     EXPECT_EQ(refused.text(), c.message);
   }
+}
+
+// The smallest a Single holds other than 0 is 2^-149; half of it and less become 0 when stored.
+TEST(UserInput, SinglePrecisionFieldsTakeWhatASingleHoldsOtherThanZero) {
+  const auto* fixed = device().findVariable("PRIMARY_FIXED_CURRENT");
+  const double smallest = std::ldexp(1.0, -149);
+  for (double n : {smallest, -smallest, smallest * 0.5000001, 1.2e-38, 3.4028234e38, -3.4028234e38, 0.0}) {
+    const auto v = valueFromUserNumber(device(), *fixed, n);
+    ASSERT_TRUE(v) << n << ": " << v.text();
+    EXPECT_EQ(v->toDouble(), n) << "stored as given";
+  }
+  for (double n : {smallest * 0.5, -smallest * 0.5, 1e-50, 3.4028236e38, -1e300})
+    EXPECT_FALSE(valueFromUserNumber(device(), *fixed, n)) << n;
+  // A Double item holds what a Double holds.
+  const auto* total = device().findVariable("TOTALIZER_QM_R_SET_VALUE");
+  EXPECT_TRUE(valueFromUserNumber(device(), *total, 1e-50));
+  EXPECT_TRUE(valueFromUserNumber(device(), *total, 1e300));
 }
 
 }  // namespace
