@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -276,6 +277,30 @@ class UserView : public ControlView {
     QObject::connect(e, &QLineEdit::textEdited, this, [this] {
       if (errorNote_) errorNote_->hide();
     });
+    e->installEventFilter(this);
+  }
+
+  // Escape in a field that holds an edit gives the edit up; without one it goes on to the
+  // window (its Cancel button).
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == edit_ && event->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && edit_->isModified()) {
+        cancelEdit();
+        return true;
+      }
+    }
+    return ControlView::eventFilter(watched, event);
+  }
+
+  // Nothing is written: the model shows its item's text again and the field takes it.
+  void cancelEdit() {
+    if (detached_ || updating_) return;
+    edit_->setModified(false);
+    if (errorNote_) errorNote_->hide();
+    auto* u = &user();
+    if (!input("Cancel", [u] { u->impl().userInput("cancel", Variant()); })) return;
+    refresh();
   }
 
   // False when the model refused the edit (the field then shows its LastError beside it).

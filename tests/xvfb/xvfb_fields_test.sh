@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The host's value fields under a real X server, typed into as a German user does. On the main
-# view's operation page the damping field takes "2,5"; a damping of 99 (allowed 0 to 60) is
+# view's operation page the damping field takes "2,5"; "30.000" is refused (the point could
+# separate thousands); "33" given up with Escape shows "2,5" again and the Tab after it writes
+# nothing; a damping of 99 (allowed 0 to 60) is
 # refused with a note beside the field and nothing is written, and so is 77 left by a click on
 # another tab, which keeps the page with the note. The window is closed and its
 # data set saved (Yes): the saved damping must be 2.5. Screenshots show the German numbers
@@ -103,9 +105,55 @@ note_below_damping() {
 }
 no_note() { ! note_below_damping "$1"; }
 
+# The pixels of the damping field in the screenshot FILE, as one hash.
+field_look() {
+  python3 - "$1" "$ox" "$oy" $((damping_x - 56)) $((damping_y - 6)) $((damping_x + 50)) $((damping_y + 6)) <<'PY'
+import hashlib, struct, sys, zlib
+path, ox, oy, x0, y0, x1, y1 = sys.argv[1], *map(int, sys.argv[2:])
+data = open(path, "rb").read()
+pos, idat, w = 8, b"", 0
+while pos < len(data):
+    n, tag = struct.unpack(">I4s", data[pos:pos + 8])
+    if tag == b"IHDR":
+        w = struct.unpack(">I", data[pos + 8:pos + 12])[0]
+    elif tag == b"IDAT":
+        idat += data[pos + 8:pos + 8 + n]
+    pos += 12 + n
+raw = zlib.decompress(idat)
+h = hashlib.sha1()
+for y in range(oy + y0, oy + y1):
+    row = raw[y * (3 * w + 1) + 1:(y + 1) * (3 * w + 1)]
+    h.update(row[3 * (ox + x0):3 * (ox + x1)])
+print(h.hexdigest())
+PY
+}
+
 # A German number is taken: no note.
 type_into $damping_x $damping_y "2,5"
 within 5 "a note stood after 2,5 was typed" no_note taken
+taken_look=$(field_look "$work/taken.png")
+
+# "30.000" could hold a thousands separator in German: refused beside the field, not read as 30.
+type_into $damping_x $damping_y "30.000"
+within 5 "no note beside the field after 30.000 was typed" note_below_damping grouped
+
+# Escape gives up what was typed: the field shows 2,5 again, and the Tab after it writes nothing
+# (33 would be taken; the saved damping below tells).
+click $damping_x $damping_y 3
+xdotool key ctrl+a
+xdotool type --delay 15 "33"
+typed() {
+  shot "$work/typed.png"
+  [ "$(field_look "$work/typed.png")" != "$taken_look" ]
+}
+within 5 "the typed 33 did not show" typed
+xdotool key Escape
+xdotool key Tab
+escaped() {
+  shot "$work/escaped.png"
+  [ "$(field_look "$work/escaped.png")" = "$taken_look" ] && ! note_below_damping escaped
+}
+within 5 "the field did not show 2,5 again after Escape" escaped
 # 99 is beyond 0 to 60: the note tells it beside the field.
 type_into $damping_x $damping_y "99"
 within 5 "no note beside the field after 99 was typed" note_below_damping refused
@@ -156,5 +204,5 @@ print(row[0] if row else "none")
 PY
 )
 [ "$saved" = "2.5" ] || fail "the saved damping is $saved, not 2.5"
-echo "PASSED: damping 2,5 taken and saved, 99 refused beside the field; screenshots in $work"
+echo "PASSED: damping 2,5 taken and saved, 30.000 and 99 refused beside the field, 33 given up with Escape; screenshots in $work"
 exit 0

@@ -204,6 +204,10 @@ class ItemBoundControl : public HostControl {
   // Ends a user's edit: LastError becomes `error`, and the field shows what `item` now holds
   // (a refused edit is undone). True when there was no error.
   bool endEdit(const std::string& item, const ItemWatch& watch, std::string error);
+  // The user gave up an edit (Escape): nothing is written, LastError stays, and the field
+  // shows what it showed before, its item's text as it is now. Told as a change even when
+  // that text is the same, so that a front end drops what was typed.
+  void cancelEdit();
 
   HostLink link_;  // outlives the watches of the derived control: they end while the host is held
   std::string text_;

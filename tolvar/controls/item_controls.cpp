@@ -110,6 +110,12 @@ bool ItemBoundControl::endEdit(const std::string& item, const ItemWatch& watch, 
   return ok;
 }
 
+void ItemBoundControl::cancelEdit() {
+  // Nothing typed ever reached the control: reading its item again is all there is to undo.
+  refresh();
+  changed();
+}
+
 // ------------------------------------------------------------------------------- text
 
 TextControl::TextControl() : ItemBoundControl("Tolvar4Text", members()) {}
@@ -171,6 +177,7 @@ std::vector<std::pair<std::string, Variant>> TextControl::snapshot() const {
 
 void TextControl::userInput(std::string_view what, const Variant& value) {
   if (equalsNoCase(what, "text")) edit(value.toString());
+  if (equalsNoCase(what, "cancel")) cancelEdit();
 }
 
 // ------------------------------------------------------------------------------ combo
@@ -333,6 +340,7 @@ std::vector<std::pair<std::string, Variant>> LabelTextUnitControl::snapshot() co
 
 void LabelTextUnitControl::userInput(std::string_view what, const Variant& value) {
   if (equalsNoCase(what, "text")) edit(value.toString());
+  if (equalsNoCase(what, "cancel")) cancelEdit();
 }
 
 // ---------------------------------------------------------------------- item handler

@@ -19,7 +19,7 @@ class TextControl final : public ItemBoundControl {
   bool following() const override { return watch_.active(); }
 
   std::vector<std::pair<std::string, Variant>> snapshot() const override;
-  // "text": the user's edit.
+  // "text": the user's edit; "cancel": the user gave an edit up (cancelEdit).
   void userInput(std::string_view what, const Variant& value) override;
 
   bool editable() const;

@@ -525,6 +525,37 @@ TEST_F(WindowInput, ARefusedEditIsToldBesideTheFieldUntilTheUserTypesThere) {
   EXPECT_EQ(edit->text(), QStringLiteral("2,5"));
 }
 
+TEST_F(WindowInput, EscapeGivesAnEditUpAndTheFieldShowsItsValueAgain) {
+  auto f = openForm();
+  int cancelled = 0;
+  f->on("Apply", "Click", [&] { ++cancelled; });
+  f->ctl("Apply").setProperty("Cancel", Variant(true));
+  FakeControl& flow = fake(*f, "Flow");
+  flow.set("Text", Variant("12,500"));
+  flow.set("Editable", Variant(true));
+  settle();
+  QLineEdit* edit = frontEnd.widget(f->ctl("Flow"))->findChild<QLineEdit*>();
+  edit->setFocus();
+  edit->selectAll();
+  type(edit, QStringLiteral("30.000"));
+  key(edit, Qt::Key_Escape);
+  settle();
+  EXPECT_EQ(edit->text(), QStringLiteral("12,500"));
+  ASSERT_EQ(flow.inputs.size(), 1u);
+  EXPECT_EQ(flow.inputs[0].first, "cancel") << "the model is told, nothing is written";
+  EXPECT_EQ(cancelled, 0) << "the Escape was the field's, not the window's";
+  // Finishing the field now writes nothing.
+  key(edit, Qt::Key_Return);
+  edit->clearFocus();
+  settle();
+  EXPECT_EQ(flow.inputs.size(), 1u);
+  // A field without an edit leaves Escape to the window.
+  edit->setFocus();
+  key(edit, Qt::Key_Escape);
+  EXPECT_EQ(cancelled, 1);
+  EXPECT_EQ(flow.inputs.size(), 1u);
+}
+
 TEST_F(WindowInput, HostComboSelectsThroughTheControlAndSurvivesItsErrors) {
   auto f = openForm();
   FakeControl& mode = fake(*f, "Mode");

@@ -213,6 +213,46 @@ TEST_F(ItemControls, TextEditWritesTheItemAndRefusedEditRestoresIt) {
   EXPECT_EQ(host.fake->writes, 1);
 }
 
+// Escape in a field: the front end held the typed text; the control writes nothing and tells
+// its site, so that the field shows its item's text again (a newer one where the item changed
+// meanwhile, its notification still on its way).
+TEST_F(ItemControls, ACancelledEditWritesNothingAndShowsTheItemAgain) {
+  struct Recorder : platform::ui::ControlObserver {
+    int changes = 0;
+    void controlChanged(platform::ui::Control&, std::string_view) override { ++changes; }
+  };
+  configure();
+  ctl("Value", 0).put(dispid::LtuItemMode, Variant(int16_t{0}));
+  host.fake->items["PRIMARY_VALUE"].hi = 100;
+  host.fake->set("PRIMARY_VALUE", 12.0);
+  bind();
+  deliver();
+  for (const char* name : {"Flow", "Value"}) {
+    auto& c = name == std::string("Value") ? ctl("Value", 0) : ctl(name);
+    auto& site = name == std::string("Value") ? form->ctl("Value", 0) : form->ctl(name);
+    c.userInput("text", Variant("150"));  // refused: LastError stays through a cancel
+    const std::string refusal = c.propertyByName("LastError", {}).toString();
+    ASSERT_FALSE(refusal.empty()) << name;
+    Recorder rec;
+    site.addObserver(&rec);
+    c.userInput("cancel", Variant());
+    EXPECT_GT(rec.changes, 0) << name << ": the same text is told again";
+    EXPECT_EQ(c.get(dispid::Text).toString(), "12") << name;
+    EXPECT_EQ(c.propertyByName("LastError", {}).toString(), refusal) << name;
+    host.fake->set("PRIMARY_VALUE", 13.0);
+    c.userInput("cancel", Variant());
+    EXPECT_EQ(c.get(dispid::Text).toString(), "13") << name << ": what the item holds now";
+    site.removeObserver(&rec);
+    deliver();
+    host.fake->set("PRIMARY_VALUE", 12.0);
+    deliver();
+  }
+  EXPECT_EQ(host.fake->writes, 0);
+  // A field without an item keeps the text the window gave it.
+  ctl("Plain").userInput("cancel", Variant());
+  EXPECT_EQ(ctl("Plain").get(dispid::Text).toString(), "plain text");
+}
+
 TEST_F(ItemControls, AWindowSettingTheTextOfABoundFieldWritesNothing) {
   configure();
   host.fake->set("PRIMARY_VALUE", 12.0);
