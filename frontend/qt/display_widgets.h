@@ -62,7 +62,8 @@ struct InstrumentData {
   QString unitText;
   bool overRange = false;
   bool underRange = false;
-  QColor face;  // the instrument's face and ink; invalid: the palette's
+  bool stale = false;  // the value is the last one read, no longer current: drawn grey
+  QColor face;         // the instrument's face and ink; invalid: the palette's
   QColor ink;
 };
 
@@ -72,6 +73,9 @@ inline const QColor kBarColour{0x20, 0x60, 0xD0};
 inline const QColor kRangeMarkColour{0xF0, 0x90, 0x00};
 inline const QColor kDigitalBackground{0x10, 0x18, 0x10};
 inline const QColor kDigitalForeground{0x40, 0xF0, 0x40};
+// What a value that is no longer current is drawn in: grey, as the platform draws text that
+// is not available.
+QColor staleColour(const QPalette& palette);
 // Curve colours of the plotter, in curve order.
 const QColor& curveColour(int curve);
 
@@ -94,6 +98,8 @@ class InstrumentWidget : public QWidget {
   // window lie over that row (they show the value then); `unitInCaption` adds the unit to
   // the caption where no readout is drawn.
   TopRow drawTopRow(QPainter& p, const QRectF& inner, const QColor& ink, bool unitInCaption) const;
+  // The colour of what shows the value: `colour`, or the stale grey.
+  QColor valueColour(const QColor& colour) const;
   // Where the scale may begin: under the top row and under any text lying over it.
   double contentTop(const QRectF& inner) const;
   InstrumentData data_;
@@ -120,14 +126,17 @@ class BarGraphWidget : public InstrumentWidget {
 class DigitalWidget : public QWidget {
  public:
   using QWidget::QWidget;
-  void setTexts(const QString& caption, const QString& text, const QString& unit);
+  // `stale`: the value is the last one read, no longer current (value and unit drawn grey).
+  void setTexts(const QString& caption, const QString& text, const QString& unit, bool stale = false);
   QString text() const { return text_; }
+  bool stale() const { return stale_; }
 
  protected:
   void paintEvent(QPaintEvent*) override;
 
  private:
   QString caption_, text_, unit_;
+  bool stale_ = false;
 };
 
 struct PlotCurve {

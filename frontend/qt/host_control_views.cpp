@@ -450,7 +450,7 @@ class UserView : public ControlView {
         break;
       }
       case Kind::Digital:
-        digital_->setTexts(text("Caption"), text("Text"), text("UnitText"));
+        digital_->setTexts(text("Caption"), text("Text"), text("UnitText"), flag("Stale", false));
         break;
       case Kind::Needle:
       case Kind::BarGraph: {
@@ -463,6 +463,7 @@ class UserView : public ControlView {
         d.unitText = text("UnitText");
         d.overRange = flag("OverRange", false);
         d.underRange = flag("UnderRange", false);
+        d.stale = flag("Stale", false);
         // The face and ink the design gives the instrument.
         for (auto [key, colour] : {std::pair{"BackColor", &d.face}, std::pair{"ForeColor", &d.ink}}) {
           auto it = s.find(key);

@@ -48,6 +48,10 @@ QString scaleText(double v) {
   return text;
 }
 
+QColor staleColour(const QPalette& palette) {
+  return palette.color(QPalette::Disabled, QPalette::Text);
+}
+
 const QColor& curveColour(int curve) {
   static const QColor colours[] = {QColor(0xE0, 0x10, 0x10), QColor(0x10, 0x30, 0xE0),
                                    QColor(0x00, 0x90, 0x20), QColor(0xB0, 0x00, 0xB0)};
@@ -93,6 +97,10 @@ ScaleTicks scaleTicks(double lo, double hi, int maxIntervals) {
 void InstrumentWidget::setData(const InstrumentData& d) {
   data_ = d;
   update();  // Qt folds a burst of changes into one repaint
+}
+
+QColor InstrumentWidget::valueColour(const QColor& colour) const {
+  return data_.stale ? staleColour(palette()) : colour;
 }
 
 QString InstrumentWidget::readout() const {
@@ -153,12 +161,13 @@ InstrumentWidget::TopRow InstrumentWidget::drawTopRow(QPainter& p, const QRectF&
     asReadout = false;
     captionRight = std::min(captionRight, c.left() - 4);
   }
-  p.setPen(ink);
   QString shown = asReadout ? this->readout() : QString();
   double readoutW = shown.isEmpty() ? 0 : std::min(fm.horizontalAdvance(shown) + 2, inner.width() / 2);
+  p.setPen(valueColour(ink));
   if (readoutW > 0)
     p.drawText(QRectF(inner.right() - readoutW, inner.top(), readoutW, row.height),
                Qt::AlignRight | Qt::AlignTop, fm.elidedText(shown, Qt::ElideRight, readoutW));
+  p.setPen(ink);
   QString caption = data_.caption;
   if (unitInCaption && !data_.unitText.isEmpty() && readoutW == 0)
     caption += (caption.isEmpty() ? QString() : QStringLiteral("  ")) + QLatin1Char('[') + data_.unitText +
@@ -289,8 +298,9 @@ void drawDialUnit(QPainter& p, const Dial& dial, const QString& unit, const QCol
     p.drawText(box, Qt::AlignHCenter | Qt::AlignTop, sfm.elidedText(unit, Qt::ElideRight, dial.halfChord));
 }
 
-// The range marks, the needle and its pivot.
-void drawDialPointer(QPainter& p, const Dial& dial, const ScalePosition& pos, const QPalette& pal) {
+// The range marks, the needle (in `needle`) and its pivot.
+void drawDialPointer(QPainter& p, const Dial& dial, const ScalePosition& pos, const QColor& needle,
+                     const QPalette& pal) {
   const double radius = dial.radius, a0 = dial.a0, a1 = dial.a1;
   const double markSize = std::clamp(radius * 0.06, 4.0, 6.0);
   if (pos.over) drawMark(p, dial.at(a1, radius + 1), a1 - kPi / 2, markSize);
@@ -298,7 +308,7 @@ void drawDialPointer(QPainter& p, const Dial& dial, const ScalePosition& pos, co
   // No needle when there is nothing to point at: no number, or no usable scale.
   if (pos.hasScale && (pos.hasValue || pos.over || pos.under)) {
     const double a = a0 + (a1 - a0) * pos.fraction;
-    p.setPen(QPen(kNeedleColour, std::clamp(radius / 50, 2.0, 3.0), Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(needle, std::clamp(radius / 50, 2.0, 3.0), Qt::SolidLine, Qt::RoundCap));
     p.drawLine(dial.pivot, dial.at(a, radius - 1));  // the clip keeps a pivot below the face out of sight
   }
   if (dial.pivot.y() + 4 <= dial.area.bottom()) {
@@ -340,7 +350,7 @@ void NeedleWidget::paintEvent(QPaintEvent*) {
   drawDialScale(p, dial, ticks, data_, scaleColour, ink, small, inner);
   drawDialUnit(p, dial, data_.unitText, ink, small);
   p.setFont(font());
-  drawDialPointer(p, dial, pos, pal);
+  drawDialPointer(p, dial, pos, valueColour(kNeedleColour), pal);
   p.restore();
 }
 
@@ -395,7 +405,7 @@ void BarGraphWidget::paintEvent(QPaintEvent*) {
       fill.setTop(bar.bottom() - bar.height() * pos.fraction);
     else
       fill.setWidth(bar.width() * pos.fraction);
-    p.fillRect(fill, kBarColour);
+    p.fillRect(fill, valueColour(kBarColour));
   }
   p.setPen(pal.color(QPalette::Dark));
   p.setBrush(Qt::NoBrush);
@@ -466,11 +476,12 @@ void BarGraphWidget::paintEvent(QPaintEvent*) {
 
 // ---------------------------------------------------------------- digital readout
 
-void DigitalWidget::setTexts(const QString& caption, const QString& text, const QString& unit) {
-  if (caption == caption_ && text == text_ && unit == unit_) return;
+void DigitalWidget::setTexts(const QString& caption, const QString& text, const QString& unit, bool stale) {
+  if (caption == caption_ && text == text_ && unit == unit_ && stale == stale_) return;
   caption_ = caption;
   text_ = text;
   unit_ = unit;
+  stale_ = stale;
   update();
 }
 
@@ -497,6 +508,7 @@ void DigitalWidget::paintEvent(QPaintEvent*) {
   double unitW = unit_.isEmpty() ? 0 : sfm.horizontalAdvance(unit_) + 4;
   if (unitW > inner.width() / 2) unitW = inner.width() / 2;
   QRectF valueArea(inner.left(), inner.top() + captionH, inner.width() - unitW, inner.height() - captionH);
+  if (stale_) p.setPen(staleColour(palette()));
   if (unitW > 0)
     p.drawText(QRectF(valueArea.right(), valueArea.top(), unitW, valueArea.height()),
                Qt::AlignRight | Qt::AlignBottom, sfm.elidedText(unit_, Qt::ElideRight, unitW));
@@ -512,7 +524,7 @@ void DigitalWidget::paintEvent(QPaintEvent*) {
   }
   big.setPixelSize(px);
   p.setFont(big);
-  p.setPen(kDigitalForeground);
+  p.setPen(stale_ ? staleColour(palette()) : kDigitalForeground);
   p.drawText(valueArea, Qt::AlignRight | Qt::AlignVCenter, shown);
 }
 

@@ -48,6 +48,13 @@ expect Trend VR_Tolvar4Plotter ChannelCaption(3) "Volume Flow:"
 expect Trend VR_Tolvar4Plotter ChannelCaption(4) "Temperature:"
 expect Trend VR_Tolvar4Plotter ScaleMaxItemName(4) "CURRENT_OUTPUT_1_UPP_TEMP_LIMIT_VALUE"
 screenshot Trend displays_trend_disconnected_en.png
+# Opened offline: what the instruments and the value texts show was not measured.
+expect Analog Output1Tolvar4Needle Stale true
+expect Bar Output2Tolvar4BarGraph Stale true
+expect Digital Output1Tolvar4Digital Stale true
+expect Analog Output1ValueTolvar4Text Enabled false
+expect Bar PulseValueTolvar4Text Enabled false
+expect Analog Output1UnitTolvar4Text Enabled true
 
 # Disconnected, the trend window takes a new size; its plot takes the change.
 resize Trend 8400 8000
@@ -60,6 +67,12 @@ run 1000
 expect-item &&private&&connect 2
 expect Analog VelumorStatusBar Panels(StatusBarCommText).Text "Connected"
 expect Analog MenuSetAddress Enabled true
+expect Analog Output1Tolvar4Needle Stale false
+expect Analog Display2ndLineTolvar4Needle Stale false
+expect Bar Output2Tolvar4BarGraph Stale false
+expect Digital Output1Tolvar4Digital Stale false
+expect Analog Output1ValueTolvar4Text Enabled true
+expect Bar PulseValueTolvar4Text Enabled true
 
 # Connected: the trend window keeps its size; the others stretch their rows.
 resize Trend 9000 9000
@@ -100,9 +113,21 @@ run 200
 expect Analog Display2ndLineTolvar4Needle Visible true
 expect Analog Display2ndLineTolvar4Needle ChannelCaption "Temperature:"
 
+# Disconnected: every instrument keeps its last value, shown as stale, and so do the value
+# texts over the needles and bars.
 frame Disconnect
+expect Analog Output1Tolvar4Needle Stale true
+expect Digital PulseTolvar4Digital Stale true
 run 1000
 expect-item &&private&&connect 0
+expect Analog Output1Tolvar4Needle Stale true
+expect Analog Output2Tolvar4Needle Stale true
+expect Bar Output1Tolvar4BarGraph Stale true
+expect Digital Output1Tolvar4Digital Stale true
+expect Analog Output1ValueTolvar4Text Enabled false
+expect Bar Output2ValueTolvar4Text Enabled false
+screenshot Analog displays_analog_disconnected_en.png
+screenshot Digital displays_digital_disconnected_en.png
 close Analog
 close Digital
 close Bar

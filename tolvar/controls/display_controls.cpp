@@ -87,10 +87,14 @@ DisplayControl::DisplayControl(std::string kind, const tolvar::dispid::DisplayRo
       true);
   members.addSiteVisible();
   members.addCommonDesignProperties();
+  if (!indexed_)  // a gauge: what it shows is one value, current or not
+    members.addReadOnly(members.privateId(), "Stale",
+                        [](HostControl& c) { return Variant(!static_cast<DisplayControl&>(c).current()); });
 }
 
 DisplayControl::~DisplayControl() {
   // The watches end while the host is still held.
+  connectionWatch_.reset();
   for (const auto& ch : channels_) stopWatching(*ch);
 }
 
@@ -140,6 +144,7 @@ void DisplayControl::connectItems(const Ptr<AppletItemManager>& aim, int32_t use
   connected_ = true;
   userLevel_ = userLevel;
   countryCode_ = countryCode;
+  watchConnection();
   channelsConnecting();
   for (const auto& ch : channels_) connectChannel(*ch);
   channelsConnected();
@@ -148,10 +153,37 @@ void DisplayControl::connectItems(const Ptr<AppletItemManager>& aim, int32_t use
 
 void DisplayControl::disconnectItems() {
   if (connected_) channelsDisconnecting();
+  connectionWatch_.reset();
   for (const auto& ch : channels_) stopWatching(*ch);
   dropCallbacks();
   link_ = {};
+  const bool was = connected_;
   connected_ = false;
+  if (was) changed();  // what it shows is no longer current
+}
+
+void DisplayControl::watchConnection() {
+  connectionWatch_.reset();
+  // The host's connection to the device decides whether what the control reads is measured;
+  // a host without that item is taken as measuring. It is known before the first readings
+  // come: a value read while the device is offline is none it measured.
+  if (link_.access)
+    connectionWatch_.start(link_.access, "&&private&&connect", guarded([this] { connectionChanged(); }));
+  measuring_ = deviceConnected();
+}
+
+bool DisplayControl::deviceConnected() const {
+  return !connectionWatch_.active() ||
+         link_.access->itemNumber("&&private&&connect") == static_cast<double>(tolvar::Connected);
+}
+
+void DisplayControl::connectionChanged() {
+  const bool was = measuring_;
+  measuring_ = deviceConnected();
+  // The channels kept following their items meanwhile: what they hold is what the host reads
+  // now, current again once the device is.
+  measuringChanged(was);
+  changed();
 }
 
 void DisplayControl::connectChannel(DisplayChannel& ch) {
@@ -211,7 +243,8 @@ std::string DisplayControl::shownCaption(const DisplayChannel& ch, std::string_v
 
 namespace {
 
-std::vector<std::pair<std::string, Variant>> gaugeSnapshot(const DisplayChannel& ch, std::string caption) {
+std::vector<std::pair<std::string, Variant>> gaugeSnapshot(const DisplayChannel& ch, std::string caption,
+                                                           bool stale) {
   const ScaleReading r = ch.reading();
   return {
       {"Caption", Variant(std::move(caption))},
@@ -223,6 +256,7 @@ std::vector<std::pair<std::string, Variant>> gaugeSnapshot(const DisplayChannel&
       {"OverRange", Variant(r.overRange)},
       {"UnderRange", Variant(r.underRange)},
       {"RangeValid", Variant(r.rangeValid)},
+      {"Stale", Variant(stale)},
   };
 }
 
@@ -233,7 +267,7 @@ NeedleControl::NeedleControl() : DisplayControl("Tolvar4Needle", tolvar::dispid:
 }
 
 std::vector<std::pair<std::string, Variant>> NeedleControl::snapshot() const {
-  auto out = gaugeSnapshot(channel(0), shownCaption(channel(0), "needlecaption"));
+  auto out = gaugeSnapshot(channel(0), shownCaption(channel(0), "needlecaption"), !current());
   for (auto& p : designSnapshot()) out.push_back(std::move(p));
   return out;
 }
@@ -244,7 +278,7 @@ BarGraphControl::BarGraphControl() : DisplayControl("Tolvar4BarGraph", tolvar::d
 }
 
 std::vector<std::pair<std::string, Variant>> BarGraphControl::snapshot() const {
-  auto out = gaugeSnapshot(channel(0), shownCaption(channel(0), "bargraphcaption"));
+  auto out = gaugeSnapshot(channel(0), shownCaption(channel(0), "bargraphcaption"), !current());
   for (auto& p : designSnapshot()) out.push_back(std::move(p));
   return out;
 }
@@ -276,6 +310,7 @@ std::vector<std::pair<std::string, Variant>> DigitalControl::snapshot() const {
       {"Text", Variant(formattedText())},
       {"UnitText", Variant(formattedUnit())},
       {"DigitalFormat", Variant(digitalFormat_)},
+      {"Stale", Variant(!current())},
   };
   for (auto& p : designSnapshot()) out.push_back(std::move(p));
   return out;
@@ -292,10 +327,6 @@ PlotterControl::PlotterControl() : DisplayControl("Tolvar4Plotter", tolvar::disp
     members.addDesignProperty("cycletimevalue_" + std::to_string(i), Variant(int16_t{3}));
     members.addDesignProperty("objectcaptionid_" + std::to_string(i), Variant(int16_t{0}));
   }
-}
-
-PlotterControl::~PlotterControl() {
-  connectionWatch_.reset();
 }
 
 int32_t PlotterControl::timeSpanMs() const {
@@ -318,7 +349,7 @@ void PlotterControl::addSample(DisplayChannel& ch, double value) {
 }
 
 void PlotterControl::valueRead(DisplayChannel& ch) {
-  if (!ch.valueWatch.active() || !measuring_) return;
+  if (!ch.valueWatch.active() || !measuring()) return;
   if (!ch.history.empty()) {
     const double last = ch.history.back().value;
     if (last == ch.value || (std::isnan(last) && std::isnan(ch.value))) return;  // it still holds
@@ -326,50 +357,31 @@ void PlotterControl::valueRead(DisplayChannel& ch) {
   addSample(ch, ch.value);
 }
 
-void PlotterControl::channelsConnecting() {
-  connectionWatch_.reset();
-  // The host's connection to the device decides whether anything is measured; a host without
-  // that item is taken as measuring. It is known before the first readings come: a value read
-  // while the device is offline is none it measured.
-  if (link().access)
-    connectionWatch_.start(link().access, "&&private&&connect", guarded([this] { connectionChanged(); }));
-  measuring_ = deviceConnected();
-}
-
 void PlotterControl::channelsConnected() {
-  connectionChanged();
-}
-
-bool PlotterControl::deviceConnected() const {
-  return !connectionWatch_.active() ||
-         link().access->itemNumber("&&private&&connect") == static_cast<double>(tolvar::Connected);
+  // Values read while the device was offline were not measured; the connection decides.
+  measuringChanged(measuring());
 }
 
 void PlotterControl::channelsDisconnecting() {
-  connectionWatch_.reset();
   // The newest values hold no longer: the curves end here.
   for (const auto& ch : channels_)
     if (ch->valueWatch.active() && !ch->history.empty() && !std::isnan(ch->history.back().value))
       addSample(*ch, kNaN);
 }
 
-void PlotterControl::connectionChanged() {
-  const bool was = measuring_;
-  measuring_ = deviceConnected();
+void PlotterControl::measuringChanged(bool was) {
   for (const auto& ch : channels_) {
     if (!ch->valueWatch.active()) continue;
-    if (!measuring_ && was) {
+    if (!measuring() && was) {
       if (!ch->history.empty() && !std::isnan(ch->history.back().value)) addSample(*ch, kNaN);
-    } else if (measuring_) {
+    } else if (measuring()) {
       valueRead(*ch);
     }
   }
-  changed();
 }
 
 bool PlotterControl::live(const DisplayChannel& ch) const {
-  return connected() && measuring_ && ch.valueWatch.active() && !ch.history.empty() &&
-         !std::isnan(ch.history.back().value);
+  return current() && ch.valueWatch.active() && !ch.history.empty() && !std::isnan(ch.history.back().value);
 }
 
 template <class F>

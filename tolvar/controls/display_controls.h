@@ -54,7 +54,14 @@ class DisplayControl : public HostControl {
  public:
   ~DisplayControl() override;
 
+  // The window connected the control to its items (ConnectItems).
   bool connected() const { return connected_; }
+  // Whether the device is being measured: the host is connected to it, or tells nothing of
+  // that (a host without the connection item).
+  bool measuring() const { return measuring_; }
+  // Whether what the control shows is current: it follows its items and the device is being
+  // measured. A value shown otherwise is the last one read, drawn as stale.
+  bool current() const { return connected_ && measuring_; }
   int32_t userLevel() const { return userLevel_; }
   int32_t countryCode() const { return countryCode_; }
   // Channel 0 of a single-channel control; curve n at n - 1 on the plotter.
@@ -75,6 +82,8 @@ class DisplayControl : public HostControl {
   virtual void channelsConnecting() {}
   virtual void channelsConnected() {}
   virtual void channelsDisconnecting() {}
+  // The host's connection to the device changed; `was` is what measuring() said before.
+  virtual void measuringChanged(bool was) {}
   const HostLink& link() const { return link_; }
   // The caption shown: the channel's, else the design caption.
   std::string shownCaption(const DisplayChannel& ch, std::string_view designCaption) const;
@@ -88,16 +97,22 @@ class DisplayControl : public HostControl {
   void connectChannel(DisplayChannel& ch);
   void refresh(DisplayChannel& ch);
   double scaleLimit(const std::string& name, const ItemWatch& watch) const;
+  void watchConnection();
+  void connectionChanged();
+  bool deviceConnected() const;
 
   bool indexed_;
   bool connected_ = false;
+  bool measuring_ = true;
+  ItemWatch connectionWatch_;
   int32_t userLevel_ = 0;
   int32_t countryCode_ = 0;
   HostLink link_;
 };
 
 // Tolvar4Needle. Snapshot: "Caption", "Value", "Min", "Max", "ValueText", "UnitText",
-// "OverRange", "UnderRange" (and "RangeValid").
+// "OverRange", "UnderRange", "Stale" (not current(): the value is the last one read) (and
+// "RangeValid").
 class NeedleControl final : public DisplayControl {
  public:
   NeedleControl();
@@ -112,7 +127,7 @@ class BarGraphControl final : public DisplayControl {
 };
 
 // Tolvar4Digital. Snapshot: "Caption", "Text" (the value fitted to the format's '#' places),
-// "UnitText" (cut to the format's 'U' places).
+// "UnitText" (cut to the format's 'U' places), "Stale" (as the needle's).
 class DigitalControl final : public DisplayControl {
  public:
   DigitalControl();
@@ -137,7 +152,6 @@ class PlotterControl final : public DisplayControl {
   static constexpr int32_t kDefaultTimeSpanMs = 60000;
 
   PlotterControl();
-  ~PlotterControl() override;
   std::vector<std::pair<std::string, Variant>> snapshot() const override;
   // The curves with only the samples taken after `mark` (all of a curve that began anew);
   // `mark` moves on to the newest sample.
@@ -148,19 +162,15 @@ class PlotterControl final : public DisplayControl {
   // The time the plot shows: "TimeSpan" in seconds when it is a positive number, else the default.
   int32_t timeSpanMs() const;
   std::string curvesJson() const;
-  // Whether the device is being measured (the host is connected, or tells nothing of it).
-  bool measuring() const { return measuring_; }
 
  protected:
   void valueRead(DisplayChannel& ch) override;
-  void channelsConnecting() override;
   void channelsConnected() override;
   void channelsDisconnecting() override;
+  void measuringChanged(bool was) override;
 
  private:
   void addSample(DisplayChannel& ch, double value);
-  void connectionChanged();
-  bool deviceConnected() const;
   bool live(const DisplayChannel& ch) const;
   std::string curvesJsonSince(uint64_t mark) const;
   // Calls `f(i, channel, reading, whole, first)` for each curve shown: `whole` when its samples
@@ -171,8 +181,6 @@ class PlotterControl final : public DisplayControl {
   std::string timeSpan_;
   std::string caption_;
   uint64_t samples_ = 0;
-  bool measuring_ = true;
-  ItemWatch connectionWatch_;
 };
 
 }  // namespace tolvar::controls

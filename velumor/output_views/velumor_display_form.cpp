@@ -234,6 +234,12 @@ ChannelContext VelumorDisplayForm::channelContext(size_t k) {
 
 void VelumorDisplayForm::OnConnectionState(int32_t state) {
   if (!contextLocksConnection()) setMenuEnabled("MenuSetAddress", state == 2);
+  // While the device is not connected the value texts over the needles and bars hold the
+  // last value read: shown as the platform shows what is not available, as the instruments
+  // under them draw that value.
+  if (kind_ == DisplayKind::Analog || kind_ == DisplayKind::Bar)
+    for (const DisplayChannelSpec& ch : displayChannels())
+      ctl(std::string(ch.name) + "ValueTolvar4Text").setProperty("Enabled", Variant(state == 2));
 }
 
 void VelumorDisplayForm::Dispatch(const view_window::VELUMOR_Notify_Type& record) {

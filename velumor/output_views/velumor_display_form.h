@@ -35,6 +35,7 @@ class VelumorDisplayForm : public view_window::ViewWindow {
   void Register() override;
   void Dispatch(const view_window::VELUMOR_Notify_Type& record) override;
   // Set address is for a connected device only, unless the engineering context locked it.
+  // The value texts of the needle and bar windows are enabled while connected only.
   void OnConnectionState(int32_t state) override;
 
  private:

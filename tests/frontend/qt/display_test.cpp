@@ -283,6 +283,38 @@ TEST_F(DisplayDrawing, DigitalReadoutShowsItsText) {
   EXPECT_EQ(widgetAs<frontend::qt::DigitalWidget>(f->ctl("Digits"))->text(), QStringLiteral("8"));
 }
 
+// A value that is no longer current keeps its place but loses its colour: needle, bar and
+// digits are drawn in the grey of what is not available, and take their colour again with
+// the next current value.
+TEST_F(DisplayDrawing, StaleValuesAreDrawnGreyWhereTheyStand) {
+  auto f = openForm();
+  QWidget* window = frontEnd.window(*f);
+  const QColor grey = frontend::qt::staleColour(window->palette());
+  auto isGrey = [grey](QColor c) { return near(c, grey, 12); };
+  auto isDigit = [](QColor c) { return near(c, frontend::qt::kDigitalForeground, 60) && c.green() > 180; };
+  struct Case {
+    const char* control;
+    std::function<bool(QColor)> live;
+  } cases[] = {{"Needle", isNeedle}, {"Bar", isBar}, {"Digits", isDigit}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    FakeControl& fc = fake(*f, c.control);
+    QWidget* w = frontEnd.widget(f->ctl(c.control));
+    showValue(fc, 100, 0, 100);
+    fc.set("Text", Variant("1234.5"));
+    const QImage live = shot(w);
+    const int coloured = countPixels(live, w->rect(), c.live);
+    ASSERT_GT(coloured, 20);
+    const int greyBefore = countPixels(live, w->rect(), isGrey);
+    fc.set("Stale", Variant(true));
+    const QImage stale = shot(w);
+    EXPECT_EQ(countPixels(stale, w->rect(), c.live), 0);
+    EXPECT_GT(countPixels(stale, w->rect(), isGrey), greyBefore + coloured / 2);
+    fc.set("Stale", Variant(false));
+    EXPECT_EQ(countPixels(shot(w), w->rect(), c.live), coloured);
+  }
+}
+
 // The samples a plotter hands over: a value or range that is no number, an infinity among
 // them, shows as none (a gap in the line, no value in the legend).
 TEST_F(DisplayDrawing, PlotterTakesSamplesThatAreNoNumberAsNone) {

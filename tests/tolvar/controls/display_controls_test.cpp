@@ -446,6 +446,65 @@ TEST_F(Displays, PlotterCurvesFollowTheClockAndTheConnection) {
   EXPECT_EQ(c[0]["max"], 10.0);
 }
 
+// Needle, bar graph and digital display: while the host is not connected to the device, the
+// value shown is the last one read and is told as stale; connected again, it is current.
+TEST_F(Displays, GaugesShowTheirLastValueAsStaleWhileTheDeviceIsNotConnected) {
+  host.fake->enumerated("&&private&&connect", tolvar::Connected,
+                        {{0, "Disconnected"}, {1, "Connecting"}, {2, "Connected"}, {3, "Disconnecting"}});
+  const Kind* gauges[] = {&kNeedle, &kBar, &kDigital};
+  for (const Kind* k : gauges) {
+    configure(*k);
+    connect(*k);
+  }
+  auto stale = [&](const Kind& k) { return shown(ctl(k), "Stale").toBool(); };
+  const struct {
+    double connection;
+    bool stale;
+  } steps[] = {
+      {tolvar::Connected, false},   {3, true},  // Disconnecting: the device is no longer read
+      {tolvar::Disconnected, true}, {1, true}, {tolvar::Connected, false}, {4, true},
+      {tolvar::Connected, false},
+  };
+  for (const auto& step : steps) {
+    host.fake->set("&&private&&connect", step.connection);
+    deliver();
+    for (const Kind* k : gauges) {
+      EXPECT_EQ(stale(*k), step.stale) << k->control << " at " << step.connection;
+      const std::string value =
+          k == &kDigital ? shown(ctl(*k), "Text").toString() : shown(ctl(*k), "ValueText").toString();
+      EXPECT_EQ(value, "50") << k->control << ": the last value stays";
+    }
+  }
+  // A value the host takes while offline is shown, and still not current.
+  host.fake->set("&&private&&connect", tolvar::Disconnected);
+  host.fake->set("PRIMARY_VALUE", 60);
+  deliver();
+  EXPECT_EQ(shownDouble(kBar, "Value"), 60);
+  EXPECT_TRUE(stale(kBar));
+  host.fake->set("&&private&&connect", tolvar::Connected);
+  deliver();
+  EXPECT_FALSE(stale(kBar));
+  // A control the window disconnected follows nothing: what it shows is stale too.
+  disconnect(kNeedle);
+  EXPECT_TRUE(stale(kNeedle));
+  connect(kNeedle);
+  EXPECT_FALSE(stale(kNeedle));
+}
+
+TEST_F(Displays, GaugesOpenedOfflineAreStaleAndAHostWithoutConnectionNeverIs) {
+  configure(kDigital);
+  connect(kDigital);
+  EXPECT_FALSE(shown(ctl(kDigital), "Stale").toBool()) << "no connection item: measuring";
+  disconnect(kDigital);
+  host.fake->enumerated("&&private&&connect", tolvar::Disconnected, {{0, "Disconnected"}, {2, "Connected"}});
+  connect(kDigital);
+  EXPECT_TRUE(shown(ctl(kDigital), "Stale").toBool()) << "the host's value was not measured";
+  EXPECT_EQ(shown(ctl(kDigital), "Text").toString(), "50");
+  host.fake->set("&&private&&connect", tolvar::Connected);
+  deliver();
+  EXPECT_FALSE(shown(ctl(kDigital), "Stale").toBool());
+}
+
 // A plotter connected while the device is offline shows no reading until the device is
 // connected: the value the host holds meanwhile was not measured.
 TEST_F(Displays, PlotterOpenedOfflineWaitsForTheDevice) {
