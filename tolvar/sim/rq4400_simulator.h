@@ -98,6 +98,10 @@ class Rq4400Simulator {
   // Writes the status items, the field device status, the command-48 response and the device
   // variant to the host, as a status read would.
   void publishStatus();
+  // What the host reads as it goes online, as a HART master does: the status octets of command
+  // 48 with its response, and the field device status, reported to the views whether or not
+  // they changed, so that every status they show is current. No record runs for it.
+  void reportStatus();
 
   // The meter's own value of a parameter (what a read would bring).
   platform::com::Variant deviceValue(std::string_view name) const;
@@ -131,6 +135,8 @@ class Rq4400Simulator {
   // The steps of execute: a write gives the items to the meter, a read brings them back.
   uint8_t executeWrite(const dd::RecordDef& record);
   uint8_t executeRead(const dd::RecordDef& record);
+  // The record's items from the meter's memory to the host; status items are reported.
+  void deliver(const dd::RecordDef& record);
   // The device's checks of what a write brings: each value against its item's range (codes 3
   // and 4), then the range values against the sensor (11 to 14). Names what it refused.
   uint8_t checkWrite(const dd::RecordDef& record);

@@ -96,6 +96,11 @@ uint8_t Rq4400Simulator::executeRead(const dd::RecordDef& record) {
   step(0, false);
   publishMeasured();
   if (record.command == 48) fillStatusItems(record);
+  deliver(record);
+  return 0;
+}
+
+void Rq4400Simulator::deliver(const dd::RecordDef& record) {
   for (const auto& name : record.items) {
     const int32_t i = store_.indexOf(name);
     if (i < 0) continue;
@@ -108,7 +113,6 @@ uint8_t Rq4400Simulator::executeRead(const dd::RecordDef& record) {
     else
       store_.set(i, it->second);
   }
-  return 0;
 }
 
 }  // namespace tolvar::sim
