@@ -146,6 +146,9 @@ struct PlotCurve {
   double min = 0;
   double max = 100;
   bool live = false;  // the newest value still holds: its line goes on to the present
+  // The newest value as the host's displays show it: the legend's value while the newest
+  // sample is a number. An update that brings none keeps the one held.
+  QString valueText;
   // (time ms, value), oldest first; each holds until the next, NaN ends the line.
   std::deque<std::pair<double, double>> points;
 };

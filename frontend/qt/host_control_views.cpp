@@ -392,6 +392,7 @@ class UserView : public ControlView {
       out.curve.min = number(in.min);
       out.curve.max = number(in.max);
       out.curve.live = in.live;
+      out.curve.valueText = QString::fromStdString(in.valueText);
       for (const auto& [t, v] : in.points)
         if (std::isfinite(t)) out.curve.points.emplace_back(t, number(v));
     }

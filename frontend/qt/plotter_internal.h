@@ -18,8 +18,8 @@ double clockNow();
 // Whether `region` covers all of `r` (QRegion::contains tells only whether they overlap).
 bool coversAll(const QRegion& region, const QRect& r);
 
-// The newest value as the legend shows it: the one place the legend formats a value (empty:
-// no number to show).
+// The newest value as the legend shows it: the curve's value text, which the host formats as
+// its digital display does (empty: no number to show).
 QString newestText(const PlotCurve& c);
 
 }  // namespace frontend::qt::plotter

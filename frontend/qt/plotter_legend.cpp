@@ -18,7 +18,8 @@ using plotter::newestText;
 namespace plotter {
 
 QString newestText(const PlotCurve& c) {
-  return c.points.empty() || !finite(c.points.back().second) ? QString() : scaleText(c.points.back().second);
+  // The host's text of the value, as its digital display shows it; none where the line ended.
+  return c.points.empty() || !finite(c.points.back().second) ? QString() : c.valueText;
 }
 
 }  // namespace plotter

@@ -45,6 +45,7 @@ PlotCurve curveFrom(const QJsonObject& o) {
   c.min = o.value(QStringLiteral("min")).isDouble() ? o.value(QStringLiteral("min")).toDouble() : kNaN;
   c.max = o.value(QStringLiteral("max")).isDouble() ? o.value(QStringLiteral("max")).toDouble() : kNaN;
   c.live = o.value(QStringLiteral("live")).toBool(false);
+  c.valueText = o.value(QStringLiteral("valueText")).toString();
   for (const QJsonValue& pv : o.value(QStringLiteral("points")).toArray()) {
     QJsonArray pa = pv.toArray();
     if (pa.size() < 2 || !pa.at(0).isDouble()) continue;
@@ -111,14 +112,15 @@ void PlotterWidget::applyUpdate(PlotUpdate u) {
     const bool ranged = !sameNumber(c.min, in.curve.min) || !sameNumber(c.max, in.curve.max);
     legend = legend || ranged || c.caption != in.curve.caption || c.unit != in.curve.unit;
     plot = plot || ranged || c.live != in.curve.live;
-    const QString newest = in.curve.points.empty() ? QString() : newestText(c);
+    const QString newest = newestText(c);
     c.caption = std::move(in.curve.caption);
     c.unit = std::move(in.curve.unit);
     c.min = in.curve.min;
     c.max = in.curve.max;
     c.live = in.curve.live;
+    if (!in.curve.valueText.isEmpty()) c.valueText = std::move(in.curve.valueText);
     for (auto& pt : in.curve.points) c.points.push_back(pt);
-    legendWaits_ = legendWaits_ || (!in.curve.points.empty() && newestText(c) != newest);
+    legendWaits_ = legendWaits_ || newestText(c) != newest;
     next.push_back(std::move(c));
   }
   curves_ = std::move(next);

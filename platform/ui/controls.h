@@ -231,6 +231,7 @@ struct PlotSamples {
     bool restart = true;  // the samples replace those held: the curve began anew
     // (time ms, value), oldest first; each holds until the next, NaN ends the line.
     std::vector<std::pair<double, double>> points;
+    std::string valueText;  // the newest value as the host's displays show it
   };
   double timeSpanMs = 0;
   std::vector<Curve> curves;

@@ -7,6 +7,8 @@
 
 #include "platform/com/error.h"
 #include "platform/com/text.h"
+#include "platform/res/language.h"
+#include "platform/res/user_number.h"
 #include "platform/ui/event_loop.h"
 #include "tolvar/controls/form_ref.h"
 
@@ -41,6 +43,12 @@ void stopWatching(DisplayChannel& ch) {
 }  // namespace
 
 DisplayChannel::DisplayChannel() : value(kNaN), lo(kNaN), hi(kNaN) {}
+
+std::string shownValue(const DisplayChannel& ch, std::size_t width) {
+  std::string fitted = fitNumber(ch.valueText, ch.value, width);
+  if (fitted == ch.valueText) return fitted;
+  return platform::res::withDecimalMark(std::move(fitted), platform::res::userDefaultLangId());
+}
 
 DisplayControl::DisplayControl(std::string kind, const tolvar::dispid::DisplayRoleIds& roles, size_t count,
                                bool indexed)
@@ -295,7 +303,7 @@ DigitalControl::DigitalControl() : DisplayControl("Tolvar4Digital", tolvar::disp
 
 std::string DigitalControl::formattedText() const {
   const auto width = static_cast<size_t>(std::count(digitalFormat_.begin(), digitalFormat_.end(), '#'));
-  return fitNumber(channel(0).valueText, channel(0).value, width);
+  return shownValue(channel(0), width);
 }
 
 std::string DigitalControl::formattedUnit() const {
@@ -401,17 +409,22 @@ void PlotterControl::forEachCurveSince(uint64_t mark, F f) const {
 
 std::string PlotterControl::curvesJsonSince(uint64_t mark) const {
   nlohmann::json curves = nlohmann::json::array();
-  forEachCurveSince(
-      mark, [&](size_t i, const DisplayChannel& ch, const ScaleReading& r, bool whole, auto from) {
-        nlohmann::json points = nlohmann::json::array();
-        for (auto it = from; it != ch.history.end(); ++it)
-          points.push_back({it->ms, it->value});  // NaN: null
-        nlohmann::json curve = {
-            {"curve", i + 1}, {"caption", ch.caption}, {"unit", ch.unitText},        {"min", r.min},
-            {"max", r.max},   {"live", live(ch)},      {"points", std::move(points)}};
-        if (mark != 0) curve["restart"] = whole;
-        curves.push_back(std::move(curve));
-      });
+  forEachCurveSince(mark,
+                    [&](size_t i, const DisplayChannel& ch, const ScaleReading& r, bool whole, auto from) {
+                      nlohmann::json points = nlohmann::json::array();
+                      for (auto it = from; it != ch.history.end(); ++it)
+                        points.push_back({it->ms, it->value});  // NaN: null
+                      nlohmann::json curve = {{"curve", i + 1},
+                                              {"caption", ch.caption},
+                                              {"unit", ch.unitText},
+                                              {"min", r.min},
+                                              {"max", r.max},
+                                              {"live", live(ch)},
+                                              {"valueText", shownValue(ch, 0)},
+                                              {"points", std::move(points)}};
+                      if (mark != 0) curve["restart"] = whole;
+                      curves.push_back(std::move(curve));
+                    });
   return curves.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
@@ -427,6 +440,7 @@ bool PlotterControl::samplesSince(uint64_t& mark, platform::ui::PlotSamples& out
                       c.min = r.min;
                       c.max = r.max;
                       c.live = live(ch);
+                      c.valueText = shownValue(ch, 0);
                       c.restart = whole;
                       c.points.reserve(static_cast<size_t>(std::distance(from, ch.history.end())));
                       for (auto it = from; it != ch.history.end(); ++it)

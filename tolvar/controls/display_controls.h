@@ -50,6 +50,12 @@ struct DisplayChannel {
   ScaleReading reading() const { return readScale(value, lo, hi); }
 };
 
+// A channel's value as the host's displays show it: the item's text (its decimals, the
+// session's decimal mark) fitted to `width` characters (0: as it is; fitNumber), a number
+// printed anew to fit with the session's decimal mark too. The digital display shows it at
+// its format's width, the plotter's legend whole.
+std::string shownValue(const DisplayChannel& ch, std::size_t width);
+
 class DisplayControl : public HostControl {
  public:
   ~DisplayControl() override;
@@ -141,7 +147,8 @@ class DigitalControl final : public DisplayControl {
 
 // Tolvar4Plotter: four curves. Snapshot: "Curves" (a JSON array with one object per curve
 // that has a value item: "curve", "caption", "unit", "min", "max", "live" (the newest value
-// still holds), "points" [[tMs, value]...]), "TimeSpanMs", "Caption".
+// still holds), "valueText" (the value as shownValue gives it whole), "points"
+// [[tMs, value]...]), "TimeSpanMs", "Caption".
 //
 // A sample is taken whenever the value changes and holds until the next one, so a constant
 // value keeps its line; while the host is not connected to the device the curve has a gap.

@@ -324,8 +324,9 @@ TEST_F(DisplayDrawing, PlotterTakesSamplesThatAreNoNumberAsNone) {
   platform::ui::PlotSamples samples;
   samples.timeSpanMs = 10000;
   samples.curves.push_back(
-      {1, "Flow", "kg/h", 0, kInf, true, true, {{0, 50}, {2000, kInf}, {4000, 60}, {6000, -kInf}}});
-  samples.curves.push_back({2, "Density", "g/l", 0, 10, true, true, {{0, 5}, {kNaN, 6}, {5000, kNaN}}});
+      {1, "Flow", "kg/h", 0, kInf, true, true, {{0, 50}, {2000, kInf}, {4000, 60}, {6000, -kInf}}, "-inf"});
+  samples.curves.push_back(
+      {2, "Density", "g/l", 0, 10, true, true, {{0, 5}, {kNaN, 6}, {5000, kNaN}}, "998,2"});
   fc.plotSamples = samples;
   fc.set("Curves", Variant("[]"));
   settle();
@@ -341,6 +342,9 @@ TEST_F(DisplayDrawing, PlotterTakesSamplesThatAreNoNumberAsNone) {
   ASSERT_EQ(curves[1].points.size(), 2u);
   EXPECT_EQ(curves[1].points[1].first, 5000);
   EXPECT_FALSE(shot(plot).isNull());
+  // Lines that ended show no value, whatever text came with them.
+  EXPECT_EQ(plot->legendValue(0), QString());
+  EXPECT_EQ(plot->legendValue(1), QString());
 }
 
 TEST_F(DisplayDrawing, PlotterDrawsCurvesInTheirRangeAndColour) {
@@ -384,6 +388,26 @@ TEST_F(DisplayDrawing, PlotterDrawsCurvesInTheirRangeAndColour) {
   fc.set("Curves", Variant(R"([{"points":[]},{"points":[]},{"points":[]},{"points":[]},{"points":[]}])"));
   settle();
   EXPECT_EQ(plot->curves().size(), 4u);
+}
+
+// The legend shows the value as the host's digital display does: the text the control gives
+// (the item's decimals and decimal mark), not the number printed anew.
+TEST_F(DisplayDrawing, PlotterLegendShowsTheValueTextTheControlGives) {
+  auto f = openForm();
+  FakeControl& fc = fake(*f, "Trend");
+  auto* plot = widgetAs<frontend::qt::PlotterWidget>(f->ctl("Trend"));
+  f->ctl("Trend").move(0, 0, 9000, 6000);  // room for the whole values
+  fc.set("TimeSpanMs", Variant(10000.0));
+  fc.set("Curves", Variant(R"([{"curve":1,"caption":"Dichte","unit":"kg/m³","min":0,"max":20,"live":true,
+                               "valueText":"12,833","points":[[0,12.8328]]},
+                              {"curve":2,"caption":"Durchfluss","unit":"kg/h","min":0,"max":25000,"live":true,
+                               "valueText":"12701,0","points":[[0,12701]]},
+                              {"curve":3,"caption":"Aus","min":0,"max":1,"valueText":"1,0","points":[[0,1],[10,null]]}])"));
+  settle();
+  ASSERT_EQ(plot->curves().size(), 3u);
+  EXPECT_EQ(plot->legendValue(0), QStringLiteral("12,833 kg/m³"));
+  EXPECT_EQ(plot->legendValue(1), QStringLiteral("12701,0 kg/h"));
+  EXPECT_EQ(plot->legendValue(2), QString()) << "a line that ended shows no value";
 }
 
 TEST_F(DisplayDrawing, LampShowsItsPicture) {

@@ -58,6 +58,8 @@ class PlotterDrawing : public ::testing::Test {
     c.max = 100;
     c.live = live;
     c.points = std::move(points);
+    // The host's text of the newest value, as a plotter control gives it.
+    if (!c.points.empty()) c.valueText = QString::number(c.points.back().second, 'f', 3);
     return c;
   }
   static PlotUpdate update(std::vector<PlotCurve> curves, bool restart) {
@@ -390,7 +392,7 @@ TEST_F(PlotterDrawing, TheLayerKeepsTheRowsItsCurvesCover) {
 TEST_F(PlotterDrawing, ALongValueShowsWholeWhileTheLineHasRoom) {
   PlotCurve c = curve(1, {{t(0), -1234567}}, true);
   c.unit = QStringLiteral("kg/h");
-  const QString whole = QStringLiteral("-1.23457e+06 kg/h");
+  const QString whole = QStringLiteral("-1234567.000 kg/h");
   QFont bold = plot_.font();
   bold.setBold(true);
   const double width = QFontMetricsF(bold).horizontalAdvance(whole);

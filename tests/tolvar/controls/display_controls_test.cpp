@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -9,6 +10,7 @@
 #include "platform/ui/event_loop.h"
 #include "test_support.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/scoped_lang.h"
 #include "tolvar/applet/control_ids.h"
 #include "tolvar/controls/register.h"
 
@@ -320,6 +322,43 @@ TEST_F(Displays, DigitalFitsValueAndUnitIntoItsFormat) {
   deliver();
   EXPECT_EQ(shown(ctl(kDigital), "Text").toString(), "-1.23E+11");
   EXPECT_EQ(shown(ctl(kDigital), "UnitText").toString(), "m³/h");
+}
+
+// The trend's legend and the digital display show a value by one rule: the item's text, the
+// digital display's cut to its format's places, a number printed anew to fit with the
+// session's decimal mark.
+TEST_F(Displays, TheLegendShowsAValueAsTheDigitalDisplayDoes) {
+  configure(kDigital);
+  configure(kPlotter, "0", 1);
+  connect(kDigital);
+  connect(kPlotter);
+  const struct {
+    double value;
+    const char* digital;
+    const char* legend;
+  } cases[] = {
+      {12.5, "12.5", "12.5"},
+      {12701.0, "12701", "12701"},
+      {1234.56789012, "1234.5679", "1234.56789012"},  // nine places on the display
+      {-123456789012.0, "-1.23E+11", "-123456789012"},
+  };
+  for (const char* lang : {"en", "de"}) {
+    ScopedLang session(lang);
+    for (const auto& c : cases) {
+      host.fake->set("PRIMARY_VALUE", c.value);
+      deliver();
+      std::string digital = c.digital, legend = c.legend;
+      if (std::string(lang) == "de" && digital != legend)
+        std::replace(digital.begin(), digital.end(), '.', ',');
+      EXPECT_EQ(shown(ctl(kDigital), "Text").toString(), digital) << lang << " " << c.value;
+      EXPECT_EQ(curves()[0]["valueText"], legend) << lang << " " << c.value;
+      platform::ui::PlotSamples samples;
+      uint64_t mark = 0;
+      ctl(kPlotter).samplesSince(mark, samples);
+      ASSERT_EQ(samples.curves.size(), 1u);
+      EXPECT_EQ(samples.curves[0].valueText, legend) << lang << " " << c.value;
+    }
+  }
 }
 
 TEST_F(Displays, PlotterCurvesSampleEachValueChangeWithinABoundedHistory) {
