@@ -1,5 +1,6 @@
 # The host's value fields in a German session, on the simulation window's fixed current: numbers
-# shown with the decimal comma and taken with either mark; a refused value told in German and
+# shown with the decimal comma and taken with either mark (but "30.000" is refused: the point
+# could separate thousands); a refused value told in German and
 # nothing written; a current the meter refuses (30 mA), answered Ignore, is not reported as
 # finished and the field shows the meter's current again; a window opened while the output is
 # fixed shows the fixed current instead of writing its "0" over it.
@@ -26,6 +27,15 @@ expect Sim CurrentText(0) Text "12,500"
 expect-item PRIMARY_FIXED_CURRENT 12.5
 text Sim CurrentText(0) "1.234,5"
 expect Sim CurrentText(0) LastError "Fester Schleifenstrom: \"1.234,5\" ist keine Zahl"
+expect-item PRIMARY_FIXED_CURRENT 12.5
+# "30.000" may be thirty thousand in German: refused, naming the decimal comma.
+text Sim CurrentText(0) "30.000"
+expect Sim CurrentText(0) LastError "Fester Schleifenstrom: \"30.000\" wird nicht angenommen: \".\" könnte ein Tausendertrennzeichen sein. Das Dezimalzeichen ist \",\"; Tausender ohne Trennzeichen schreiben."
+expect Sim CurrentText(0) Text "12,500"
+expect-item PRIMARY_FIXED_CURRENT 12.5
+# A current single precision holds only as 0 would leave fixed-current mode: refused.
+text Sim CurrentText(0) "1E-50"
+expect Sim CurrentText(0) LastError "Fester Schleifenstrom: 1E-50 liegt zu nah an 0 für eine Zahl einfacher Genauigkeit und würde als 0 gespeichert (die kleinste außer 0 ist 1,401298E-45)"
 expect-item PRIMARY_FIXED_CURRENT 12.5
 
 # The window reads the field's "12,500" as 12.5 mA: Adjust fixes the output there.

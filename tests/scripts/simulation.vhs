@@ -33,6 +33,26 @@ expect-message "The fixed current entered is not a number: \"x\""
 expect-item PRIMARY_FIXED_CURRENT "x"
 expect Sim AdjustCommand Enabled true
 
+# The window reads the field by the host's rule: "1,500" may be fifteen hundred in English.
+set PRIMARY_FIXED_CURRENT "1,500"
+run 10
+answer ok
+click Sim OperationModeOption(1)
+expect-message "The fixed current entered may hold a thousands separator (the decimal mark is \".\"): \"1,500\""
+expect-item PRIMARY_FIXED_CURRENT "1,500"
+
+# Typed into the field, such a number is refused beside it and nothing is written; so is a
+# current single precision holds only as 0, which would leave fixed-current mode.
+set PRIMARY_FIXED_CURRENT 4
+text Sim CurrentText(0) "20,000"
+expect Sim CurrentText(0) LastError "Fixed loop current: \"20,000\" is not taken: \",\" could be a thousands separator. The decimal mark is \".\"; write thousands without a separator."
+expect Sim CurrentText(0) Text "4.000"
+text Sim CurrentText(0) "7E-46"
+expect Sim CurrentText(0) LastError "Fixed loop current: 7E-46 is too near 0 for a single-precision number and would be stored as 0 (the smallest other than 0 is 1.401298E-45)"
+expect-item PRIMARY_FIXED_CURRENT 4
+text Sim CurrentText(0) "20,0000"
+expect-item PRIMARY_FIXED_CURRENT 20
+
 # Fix the output: the typed current goes to the meter with command 40 when Adjust is pressed.
 text Sim CurrentText(0) "12.5"
 expect-item PRIMARY_FIXED_CURRENT 12.5
