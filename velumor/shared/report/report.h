@@ -79,9 +79,12 @@ PrintOutcome printReport(platform::ui::CommonDialogControl& dialog, const PrintJ
 void printerSetup(platform::ui::CommonDialogControl& dialog);
 
 // The printed pages of a report in "Courier New": the text starts one eighth of the page
-// width from the left and one fourteenth of its height from the top; a page ends where
-// the next line would cross the same margin at the bottom. Tabs advance to the next
-// multiple of eight columns.
+// width from the left and one fourteenth of its height from the top and runs to the
+// printable edge; a page ends where the next line would cross the top margin's height at
+// the bottom. Tabs advance to the next multiple of eight columns. A line too long for the
+// page is parted between words (a word only where it is wider than the value column) and
+// continues under its value column; a number keeps its unit, the last word the row's mark,
+// and the pieces of a line stay on one page, as a heading stays with its first row.
 platform::ui::PrintDocument layoutPages(const std::string& text, const std::string& title, int32_t copies,
                                         const platform::ui::PrinterService& printer);
 
