@@ -648,6 +648,15 @@ const CommandEntry kCommands[] = {
        c.headless().queuePrinter(a);
        return true;
      }},
+    // Takes the session's printer away (none) or gives it back (ready, as a session starts):
+    // without one, Print asks only the save dialog.
+    {{"printer", "none|ready"},
+     [](const Call& c) -> Outcome {
+       if (Status s = c.need(1); !s) return s;
+       if (c.w[1] != "none" && c.w[1] != "ready") return c.fail("printer takes none | ready");
+       c.headless().setPrinterReady(c.w[1] == "ready");
+       return true;
+     }},
     // Compares a model property (Caption, Tabs.Count, Panels(Key).Text, ...) with VALUE;
     // fails on a mismatch, a property that cannot be read, or more than one value word.
     {{"expect", "NAME CONTROL PROPERTY VALUE [~TOL]"},

@@ -350,11 +350,10 @@ platform::ui::PrinterAnswer QtServices::printer(const platform::ui::PrinterReque
     return answer;
   }
   pr.setCopyCount(std::max(1, request.copies));
-  if (QPrinterInfo::availablePrinters().isEmpty()) {
-    // Without any printer there is nothing to choose: the printout becomes a PDF file that the
-    // user names when it is printed, proposed under the report's own name (print). The print
-    // dialog would offer only a file of its own naming ("print.pdf" in the home folder) and
-    // write it without asking where.
+  if (!hasPrinter()) {
+    // Without any printer there is nothing to choose: a printout goes to the PDF file its
+    // document names. The print dialog would offer only a file of its own naming ("print.pdf"
+    // in the home folder) and write it without asking where.
     printerChosen_ = false;
     answer.ok = true;
     answer.copies = pr.copyCount();
@@ -370,8 +369,12 @@ platform::ui::PrinterAnswer QtServices::printer(const platform::ui::PrinterReque
   bool toFile = pr.outputFormat() == QPrinter::PdfFormat && !pr.outputFileName().isEmpty();
   // Without any printer the PDF file stands in for the printer; only a user who had a
   // printer and chose a file asked for printing to a file.
-  answer.printToFile = toFile && !QPrinterInfo::availablePrinters().isEmpty();
+  answer.printToFile = toFile && hasPrinter();
   return answer;
+}
+
+bool QtServices::hasPrinter() const {
+  return !QPrinterInfo::availablePrinters().isEmpty();
 }
 
 float QtServices::pageWidth() const {
@@ -395,32 +398,25 @@ float QtServices::textHeight(const std::string& fontName, float fontSize) const 
 void QtServices::print(const platform::ui::PrintDocument& document) {
   QPrinter& pr = printerDevice();
   pr.setDocName(qs(document.title));
-  bool toFile = printerChosen_ && pr.outputFormat() == QPrinter::PdfFormat && !pr.outputFileName().isEmpty();
-  bool havePrinter = !QPrinterInfo::availablePrinters().isEmpty();
-  if (toFile || (havePrinter && pr.outputFormat() == QPrinter::NativeFormat)) {
-    if (toFile) {
-      QString out = pr.outputFileName();
-      if (!out.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-        pr.setOutputFileName(pdfPathBeside(out));
-    } else {
-      pr.setCopyCount(std::max(1, document.copies));
-    }
-    printDocument(document, pr);
-    lastPdf_ = toFile ? pr.outputFileName() : QString();
+  if (!document.pdfPath.empty()) {
+    writePdf(document, qs(document.pdfPath));
     return;
   }
-  // No printer is set up: the printout becomes a PDF file the user names, proposed under the
-  // document's own name beside the file saved last.
-  const QString own = !document.fileName.empty() ? qs(document.fileName)
-                      : document.title.empty()   ? QStringLiteral("printout.pdf")
-                                                 : qs(document.title) + QStringLiteral(".pdf");
-  QString proposal = lastSavePath_.isEmpty() ? own : QFileInfo(lastSavePath_).dir().filePath(own);
-  NormalPointer pointer;
-  QString path = QFileDialog::getSaveFileName(
-      dialogParent(), sessionText("Ausdruck als PDF speichern", "Save the printout as PDF"), proposal,
-      QStringLiteral("PDF (*.pdf)"));
-  if (path.isEmpty()) return;  // the user chose not to print
-  if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
+  bool toFile = printerChosen_ && pr.outputFormat() == QPrinter::PdfFormat && !pr.outputFileName().isEmpty();
+  if (!toFile && !(hasPrinter() && pr.outputFormat() == QPrinter::NativeFormat))
+    platform::com::raise(kPrinterError,
+                         utf8(sessionText("Es ist kein Drucker eingerichtet.", "No printer is set up.")));
+  if (toFile) {
+    QString out = pr.outputFileName();
+    if (!out.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) pr.setOutputFileName(pdfPathBeside(out));
+  } else {
+    pr.setCopyCount(std::max(1, document.copies));
+  }
+  printDocument(document, pr);
+  lastPdf_ = toFile ? pr.outputFileName() : QString();
+}
+
+void QtServices::writePdf(const platform::ui::PrintDocument& document, const QString& path) {
   // Drawn into memory and then written whole: an interrupted print leaves the old file or the
   // new one, and nothing beside it.
   QByteArray pdf;
@@ -428,7 +424,7 @@ void QtServices::print(const platform::ui::PrintDocument& document) {
     QBuffer buffer(&pdf);
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
-    writer.setPageLayout(pr.pageLayout());
+    writer.setPageLayout(printerDevice().pageLayout());
     writer.setResolution(600);
     writer.setTitle(qs(document.title));
     writer.setCreator(QApplication::applicationDisplayName());

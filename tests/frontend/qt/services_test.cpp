@@ -1,6 +1,7 @@
 // The Qt services: message boxes, dialogs, printing, help, modal runs, and the model's
 // timers running on real time through every nested wait.
 #include <QAbstractButton>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontInfo>
@@ -296,28 +297,42 @@ TEST_F(QtServicesTest, SaveDialogUsesTheFiltersAndReturnsThePath) {
   EXPECT_EQ(number, 32755);
 }
 
-TEST_F(QtServicesTest, PrintingWithoutAPrinterWritesThePdfTheUserNames) {
-  if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "a printer is set up here";
+// A document that names a PDF file is written there without a dialog, whether or not a
+// printer is set up; without a printer, one that names none is refused with a reason.
+TEST_F(QtServicesTest, APrintoutForAPdfFileIsWrittenThereWithoutAsking) {
   QTemporaryDir dir;
-  QString path = dir.filePath(QStringLiteral("Ausdruck"));
-  auto watch5 =
-      whenReady([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; },
-                [&] {
-                  auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-                  d->selectFile(path);
-                  static_cast<QDialog*>(d)->accept();  // as the Save button does
-                });
+  const QString path = dir.filePath(QStringLiteral("Ausdruck.pdf"));
+  bool asked = false;
+  auto watch = whenReady([] { return QApplication::activeModalWidget() != nullptr; },
+                         [&] {
+                           asked = true;
+                           QApplication::activeModalWidget()->close();
+                         });
   platform::ui::PrintDocument doc;
   doc.title = "Bericht";
+  doc.pdfPath = path.toStdString();
   doc.pages.push_back({{0, 0, "Zeile", "Courier New", 10, false}});
   doc.pages.push_back({{0, 0, "Zeile", "Courier New", 10, false}});
   platform::ui::Services::printer().print(doc);
-  EXPECT_EQ(frontEnd.services()->lastPdfPath(), path + QStringLiteral(".pdf"));
-  EXPECT_EQ(pdfPages(path + QStringLiteral(".pdf")), 2);
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(frontEnd.services()->lastPdfPath(), path);
+  EXPECT_EQ(pdfPages(path), 2);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Ausdruck.pdf")});
+
+  if (platform::ui::Services::printer().hasPrinter()) return;
+  doc.pdfPath.clear();
+  int number = 0;
+  try {
+    platform::ui::Services::printer().print(doc);
+  } catch (const platform::com::RuntimeError& e) {
+    number = e.number();
+  }
+  EXPECT_EQ(number, 482);
+  EXPECT_FALSE(asked);
 }
 
-TEST_F(QtServicesTest, WithoutAPrinterThePrintCommandAsksOnlyForThePdfFile) {
-  if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "a printer is set up here";
+TEST_F(QtServicesTest, WithoutAPrinterThePrinterDialogIsNotShown) {
+  if (platform::ui::Services::printer().hasPrinter()) GTEST_SKIP() << "a printer is set up here";
   // The print dialog offers nothing to choose without a printer (only a file of its own
   // naming): it is not shown, and the command goes on at once, without the print-to-file flag.
   bool sawPrintDialog = false;
@@ -333,36 +348,6 @@ TEST_F(QtServicesTest, WithoutAPrinterThePrintCommandAsksOnlyForThePdfFile) {
   dlg.ShowPrinter();
   EXPECT_FALSE(sawPrintDialog);
   EXPECT_EQ(dlg.getProperty("Flags").toLong() & 0x20, 0);
-  // The printout asks for its file under the report's own name, titled in the session's
-  // language; a cancelled file dialog writes nothing.
-  QTemporaryDir dir;
-  const QString target = dir.filePath(QStringLiteral("druck.pdf"));
-  for (const char* lang : {"de", "en"}) {
-    ScopedLang session(lang);
-    QString proposed, title;
-    bool cancel = std::string(lang) == "en";
-    auto watchFile =
-        whenReady([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; },
-                  [&] {
-                    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-                    title = d->windowTitle();
-                    if (!d->selectedFiles().isEmpty()) proposed = d->selectedFiles().front();
-                    if (cancel) {
-                      d->reject();
-                      return;
-                    }
-                    d->selectFile(target);
-                    static_cast<QDialog*>(d)->accept();
-                  });
-    platform::ui::PrintDocument doc;
-    doc.fileName = "VR_Data.pdf";
-    doc.pages.push_back({{720, 720, "Gerätedaten", "Courier New", 10, false}});
-    platform::ui::Services::printer().print(doc);
-    EXPECT_TRUE(proposed.endsWith(QStringLiteral("/VR_Data.pdf"))) << proposed.toStdString();
-    EXPECT_EQ(title.toStdString(), cancel ? "Save the printout as PDF" : "Ausdruck als PDF speichern");
-  }
-  EXPECT_EQ(frontEnd.services()->lastPdfPath(), target);
-  EXPECT_EQ(pdfPages(target), 1);
 }
 
 TEST_F(QtServicesTest, ProgramsStartDetachedAndMissingOnesReportFailure) {

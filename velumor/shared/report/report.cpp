@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "platform/com/error.h"
@@ -423,35 +425,75 @@ int32_t writeFileReplacing(const std::string& requested, std::string_view conten
   return error == 0 ? 0 : errorNumberOf(error);
 }
 
+namespace {
+
+// The save dialog of a report file; the chosen path, or nothing when the user cancelled.
+std::optional<std::string> askFile(ui::CommonDialogControl& dialog, const std::string& name,
+                                   const std::string& filter, int16_t filterIndex) {
+  using platform::com::Variant;
+  try {
+    dialog.setProperty("FileName", Variant(name));
+    dialog.setProperty("Filter", Variant(filter));
+    dialog.setProperty("FilterIndex", Variant(filterIndex));
+    dialog.setProperty("Flags", Variant(kHideReadOnly | kOverwritePrompt));
+    dialog.setProperty("DialogTitle", Variant(LoadResStringByLang(510)));
+    dialog.setProperty("CancelError", Variant(true));
+    dialog.ShowSave();
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  std::string path = dialog.getProperty("FileName").toString();
+  if (path.empty()) return std::nullopt;
+  return path;
+}
+
+bool endsWithNoCase(std::string_view s, std::string_view end) {
+  return s.size() >= end.size() &&
+         std::equal(end.begin(), end.end(), s.end() - static_cast<std::ptrdiff_t>(end.size()),
+                    [](char e, char c) { return std::tolower(static_cast<unsigned char>(c)) == e; });
+}
+
+}  // namespace
+
+std::string noPrinterFilter() {
+  return "PDF (*.pdf)|*.pdf|" + LoadResStringByLang(512) + "|" + LoadResStringByLang(522);
+}
+
 PrintOutcome printReport(ui::CommonDialogControl& dialog, const PrintJob& job,
                          const std::function<std::string()>& build) {
   using platform::com::Variant;
-  // A cancel raises an error, which ends the command like a dialog that failed to open.
-  try {
-    dialog.setProperty("Flags", Variant(int32_t{0}));
-    dialog.setProperty("CancelError", Variant(true));
-    dialog.ShowPrinter();
-  } catch (const std::exception&) {
-    return PrintOutcome::Cancelled;
-  }
-  const bool toFile = (dialog.getProperty("Flags").toLong() & kPrintToFileFlag) != 0;
-  const int32_t copies = dialog.getProperty("Copies").toLong();
-
-  std::string path;
-  if (toFile) {
+  ui::PrinterService& printer = ui::Services::printer();
+  bool toFile = false;
+  int32_t copies = 1;
+  std::string path, pdfPath;
+  if (printer.hasPrinter()) {
+    // A cancel raises an error, which ends the command like a dialog that failed to open.
     try {
-      dialog.setProperty("FileName", Variant(job.fileName));
-      dialog.setProperty("Filter", Variant(saveFilter()));
-      dialog.setProperty("FilterIndex", Variant(int16_t{2}));  // the printer-file filter
-      dialog.setProperty("Flags", Variant(kHideReadOnly | kOverwritePrompt));
-      dialog.setProperty("DialogTitle", Variant(LoadResStringByLang(510)));
+      dialog.setProperty("Flags", Variant(int32_t{0}));
       dialog.setProperty("CancelError", Variant(true));
-      dialog.ShowSave();
+      dialog.ShowPrinter();
     } catch (const std::exception&) {
       return PrintOutcome::Cancelled;
     }
-    path = dialog.getProperty("FileName").toString();
-    if (path.empty()) return PrintOutcome::Cancelled;
+    toFile = (dialog.getProperty("Flags").toLong() & kPrintToFileFlag) != 0;
+    copies = dialog.getProperty("Copies").toLong();
+    if (toFile) {
+      std::optional<std::string> chosen =
+          askFile(dialog, job.fileName, saveFilter(), 2);  // the printer-file filter
+      if (!chosen) return PrintOutcome::Cancelled;
+      path = std::move(*chosen);
+    }
+  } else {
+    // Nothing to print on: the report becomes a file, a PDF of the printout or, under a
+    // ".prn" name, the text that "print to file" writes.
+    std::optional<std::string> chosen = askFile(
+        dialog, std::filesystem::path(job.fileName).replace_extension(".pdf").string(), noPrinterFilter(), 1);
+    if (!chosen) return PrintOutcome::Cancelled;
+    toFile = endsWithNoCase(*chosen, ".prn");
+    if (toFile)
+      path = std::move(*chosen);
+    else
+      pdfPath = endsWithNoCase(*chosen, ".pdf") ? std::move(*chosen) : *chosen + ".pdf";
   }
 
   std::string text;
@@ -464,10 +506,8 @@ PrintOutcome printReport(ui::CommonDialogControl& dialog, const PrintJob& job,
 
   if (!toFile) {
     try {
-      ui::PrinterService& printer = ui::Services::printer();
       ui::PrintDocument doc = layoutPages(text, job.documentTitle, copies, printer);
-      // Each window's report proposes its own PDF, so that one does not replace the other.
-      doc.fileName = std::filesystem::path(job.fileName).replace_extension(".pdf").string();
+      doc.pdfPath = pdfPath;
       printer.print(doc);
     } catch (const std::exception& e) {
       showFailure(describe(e), job.messageTitle);

@@ -391,7 +391,7 @@ TEST_F(ReportPrintTest, PrinterGetsTheReportInCourierWithTheChosenCopies) {
   ASSERT_EQ(doc.pages.size(), 1u);
   EXPECT_EQ(doc.pages[0][0].text, "First line");
   EXPECT_EQ(doc.pages[0][0].fontName, "Courier New");
-  EXPECT_EQ(doc.fileName, "VR_Data.pdf");  // a PDF of it is proposed under the report's own name
+  EXPECT_TRUE(doc.pdfPath.empty());  // to the printer, not to a file
   EXPECT_EQ(dialog().getProperty("Flags").toLong(), 0);
   EXPECT_TRUE(messages().empty());
 }
@@ -414,6 +414,57 @@ TEST_F(ReportPrintTest, PrintToFileAsksTheSaveDialogAndWritesUtf8WithCrLf) {
   EXPECT_EQ(dialog().getProperty("Flags").toLong(), 4 | 2);
   EXPECT_EQ(names(), std::vector<std::string>{"VR_Data.prn"});
   EXPECT_TRUE(ui::Services::headless().printed().empty());
+}
+
+// Without a printer there is no printer dialog: the save dialog offers a PDF of the printout
+// or the print file, and the name decides which is written.
+TEST_F(ReportPrintTest, WithoutAPrinterTheChosenNameDecidesBetweenPdfAndText) {
+  using velumor::shared::report::PrintOutcome;
+  struct Case {
+    const char* what;
+    std::optional<std::string> name;  // in the folder; nothing: the dialog is cancelled
+    PrintOutcome outcome;
+    std::string pdf;  // the PDF file the printout goes to; empty: none
+  } cases[] = {
+      {"a PDF", "out.pdf", PrintOutcome::Printed, "out.pdf"},
+      {"a PDF in capitals", "OUT.PDF", PrintOutcome::Printed, "OUT.PDF"},
+      {"a bare name is a PDF's", "bericht", PrintOutcome::Printed, "bericht.pdf"},
+      {"another extension is kept before the PDF's", "notes.txt", PrintOutcome::Printed, "notes.txt.pdf"},
+      {"the print file", "VR_Data.prn", PrintOutcome::Written, ""},
+      {"the print file in capitals", "DATA.PRN", PrintOutcome::Written, ""},
+      {"cancelled", std::nullopt, PrintOutcome::Cancelled, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui::Services::headless().reset();
+    ui::Services::headless().setPrinterReady(false);
+    builds_ = 0;
+    ui::Services::headless().queueSaveFile(c.name ? std::optional((folder_ / *c.name).string())
+                                                  : std::nullopt);
+    EXPECT_EQ(print(counted("Report\r\n")), c.outcome);
+    EXPECT_TRUE(ui::Services::headless().requestsOf("printer").empty());
+    const auto saves = ui::Services::headless().requestsOf("savefile");
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0].text, "VR_Data.pdf");
+    EXPECT_EQ(saves[0].title, "Print to File ...");
+    EXPECT_EQ(dialog().getProperty("Filter").toString(), "PDF (*.pdf)|*.pdf|Printer File (*.prn)|*.prn");
+    EXPECT_EQ(dialog().getProperty("FilterIndex").toLong(), 1);
+    EXPECT_EQ(builds_, c.outcome == PrintOutcome::Cancelled ? 0 : 1);
+    const auto& printed = ui::Services::headless().printed();
+    if (c.pdf.empty()) {
+      EXPECT_TRUE(printed.empty());
+    } else {
+      ASSERT_EQ(printed.size(), 1u);
+      EXPECT_EQ(printed[0].pdfPath, (folder_ / c.pdf).string());
+      EXPECT_EQ(printed[0].pages[0][0].text, "Report");
+    }
+    if (c.outcome == PrintOutcome::Written) {
+      EXPECT_EQ(readFile(folder_ / *c.name), "Report\r\n\r\n");
+      fs::remove(folder_ / *c.name);
+    }
+    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(names().empty());  // the headless printer writes no PDF
+  }
 }
 
 TEST_F(ReportPrintTest, FilterTextsFollowTheUserLanguage) {
