@@ -295,8 +295,11 @@ QtServices::QtServices(FrontEnd& frontEnd) : frontEnd_(frontEnd), measure_(1, 1,
 
 QtServices::~QtServices() = default;
 
-QWidget* QtServices::dialogParent() const {
+QWidget* QtServices::dialogParent(const platform::ui::Form* owner) const {
   if (QWidget* m = QApplication::activeModalWidget()) return m;
+  // The window that asks: its dialog opens over it, wherever the user was last.
+  if (owner && owner->isLoaded())
+    if (QWidget* w = frontEnd_.window(*owner); w && w->isVisible()) return w;
   // A window that has just opened asks before the window system has activated it: the question
   // belongs to it, not to the window it was opened from, which would then be raised above it.
   if (QWidget* newest = FormWindow::lastShown().data(); newest && newest->isVisible()) return newest;
@@ -305,13 +308,14 @@ QWidget* QtServices::dialogParent() const {
 
 int32_t QtServices::show(const std::string& text, int32_t style, const std::string& title) {
   NormalPointer pointer;
-  std::unique_ptr<QMessageBox> box = makeMessageBox(text, style, title, dialogParent());
+  std::unique_ptr<QMessageBox> box = makeMessageBox(text, style, title, dialogParent(nullptr));
   box->exec();
   return messageBoxAnswer(*box, box->clickedButton(), style);
 }
 
 std::optional<std::string> QtServices::saveFile(const platform::ui::SaveFileRequest& request) {
-  QFileDialog dlg(dialogParent(), request.title.empty() ? QStringLiteral("Save As") : qs(request.title));
+  QFileDialog dlg(dialogParent(request.owner),
+                  request.title.empty() ? QStringLiteral("Save As") : qs(request.title));
   dlg.setAcceptMode(QFileDialog::AcceptSave);
   dlg.setFileMode(QFileDialog::AnyFile);
   QStringList filters = qtNameFilters(request.filter);
@@ -320,12 +324,41 @@ std::optional<std::string> QtServices::saveFile(const platform::ui::SaveFileRequ
     dlg.selectNameFilter(filters.at(request.filterIndex - 1));
   QString ext = qs(request.defaultExt);
   while (ext.startsWith(QLatin1Char('.'))) ext.remove(0, 1);
-  if (!ext.isEmpty()) dlg.setDefaultSuffix(ext);
+  // Without an extension of the caller's, a name typed bare takes that of the chosen filter,
+  // and a proposed name follows the user's change of filter ("VR_Data.pdf" to "VR_Data.prn").
+  auto suffixOf = [](const QString& nameFilter) {
+    static const QRegularExpression single(QStringLiteral("\\(\\*\\.(\\w+)\\)$"));
+    const QRegularExpressionMatch m = single.match(nameFilter);
+    return m.hasMatch() ? m.captured(1) : QString();
+  };
+  if (!ext.isEmpty()) {
+    dlg.setDefaultSuffix(ext);
+  } else {
+    dlg.setDefaultSuffix(suffixOf(dlg.selectedNameFilter()));
+    QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg,
+                     [&dlg, filters, suffixOf](const QString& chosen) {
+                       const QString suffix = suffixOf(chosen);
+                       dlg.setDefaultSuffix(suffix);
+                       const QStringList typed = dlg.selectedFiles();
+                       if (suffix.isEmpty() || typed.size() != 1) return;
+                       const QFileInfo name(typed.front());
+                       for (const QString& other : filters)
+                         if (const QString was = suffixOf(other);
+                             !was.isEmpty() && name.suffix().compare(was, Qt::CaseInsensitive) == 0) {
+                           dlg.selectFile(name.completeBaseName() + QLatin1Char('.') + suffix);
+                           return;
+                         }
+                     });
+  }
   QString name = qs(request.fileName);
+  // The folder the caller names, else the one of the proposed path, else the one the user
+  // saved in last in this session.
   if (!request.initDir.empty())
     dlg.setDirectory(qs(request.initDir));
   else if (QFileInfo(name).isAbsolute())
     dlg.setDirectory(QFileInfo(name).absolutePath());
+  else if (!lastSavePath_.isEmpty())
+    dlg.setDirectory(QFileInfo(lastSavePath_).absolutePath());
   if (!name.isEmpty()) dlg.selectFile(QFileInfo(name).fileName());
   if (!(request.flags & kOverwritePrompt)) dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
   NormalPointer pointer;
@@ -344,7 +377,7 @@ platform::ui::PrinterAnswer QtServices::printer(const platform::ui::PrinterReque
   platform::ui::PrinterAnswer answer;
   if (request.setupOnly) {
     NormalPointer pointer;
-    QPageSetupDialog dlg(&pr, dialogParent());
+    QPageSetupDialog dlg(&pr, dialogParent(request.owner));
     answer.ok = dlg.exec() == QDialog::Accepted;
     answer.copies = pr.copyCount();
     return answer;
@@ -359,7 +392,7 @@ platform::ui::PrinterAnswer QtServices::printer(const platform::ui::PrinterReque
     answer.copies = pr.copyCount();
     return answer;
   }
-  QPrintDialog dlg(&pr, dialogParent());
+  QPrintDialog dlg(&pr, dialogParent(request.owner));
   dlg.setOption(QAbstractPrintDialog::PrintToFile, request.printToFileAllowed);
   NormalPointer pointer;
   if (dlg.exec() != QDialog::Accepted) return answer;

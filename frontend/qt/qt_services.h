@@ -92,7 +92,8 @@ class QtServices : public platform::ui::MessageBoxService,
   QPrinter& printerDevice() const;
 
  private:
-  QWidget* dialogParent() const;
+  // The window a dialog belongs to: a modal one in the way, else the window that asked.
+  QWidget* dialogParent(const platform::ui::Form* owner) const;
   void writePdf(const platform::ui::PrintDocument& document, const QString& path);
 
   FrontEnd& frontEnd_;

@@ -58,6 +58,7 @@ struct SaveFileRequest {
   std::string defaultExt;
   std::string initDir;
   int32_t flags = 0;
+  const Form* owner = nullptr;  // the window that asks: the dialog opens over it
 };
 
 struct PrinterRequest {
@@ -65,6 +66,7 @@ struct PrinterRequest {
   int32_t copies = 1;
   bool printToFileAllowed = true;
   bool setupOnly = false;  // the printer set-up dialog rather than the print dialog
+  const Form* owner = nullptr;
 };
 
 struct PrinterAnswer {

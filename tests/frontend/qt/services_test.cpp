@@ -1,6 +1,7 @@
 // The Qt services: message boxes, dialogs, printing, help, modal runs, and the model's
 // timers running on real time through every nested wait.
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -295,6 +296,76 @@ TEST_F(QtServicesTest, SaveDialogUsesTheFiltersAndReturnsThePath) {
     number = e.number();
   }
   EXPECT_EQ(number, 32755);
+}
+
+// The save dialog opens over the window that asked, also when another window came up after
+// it, and in the folder the user saved in last; a proposed name follows the chosen filter.
+TEST_F(QtServicesTest, SaveDialogOpensOverItsWindowInTheFolderUsedLast) {
+  QTemporaryDir first, second;
+  auto asking = platform::com::makeObject<MirrorForm>();
+  asking->show();
+  auto newer = platform::com::makeObject<MirrorForm>(kTimerDesign);
+  newer->show();
+  auto& dlg = asking->ctlAs<platform::ui::CommonDialogControl>("Dlg");
+  dlg.setProperty("Filter", Variant("PDF (*.pdf)|*.pdf|Printer File (*.prn)|*.prn"));
+  dlg.setProperty("FilterIndex", Variant(int16_t{1}));
+  struct Seen {
+    QWidget* parent = nullptr;
+    QString folder, proposed, afterSwitch;
+  };
+  auto answer = [&](Seen& seen, const QString& chosen, bool switchFilter) {
+    return whenReady([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; },
+                     [&seen, chosen, switchFilter] {
+                       auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                       seen.parent = d->parentWidget();
+                       seen.folder = d->directory().absolutePath();
+                       if (!d->selectedFiles().isEmpty())
+                         seen.proposed = QFileInfo(d->selectedFiles().front()).fileName();
+                       if (switchFilter) {
+                         auto* types = d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+                         if (types) {
+                           types->setCurrentIndex(1);
+                           Q_EMIT types->activated(1);  // as the user's choice does
+                         }
+                         if (!d->selectedFiles().isEmpty())
+                           seen.afterSwitch = QFileInfo(d->selectedFiles().front()).fileName();
+                       }
+                       if (!chosen.isEmpty()) d->selectFile(chosen);
+                       static_cast<QDialog*>(d)->accept();
+                     });
+  };
+  // First: a folder of the user's choosing.
+  dlg.setProperty("FileName", Variant("VR_Data.pdf"));
+  Seen one;
+  {
+    auto watch = answer(one, first.filePath(QStringLiteral("bericht.pdf")), true);
+    dlg.ShowSave();
+  }
+  EXPECT_EQ(one.parent, frontEnd.window(*asking));
+  EXPECT_EQ(one.proposed, QStringLiteral("VR_Data.pdf"));
+  EXPECT_EQ(one.afterSwitch, QStringLiteral("VR_Data.prn"));
+  EXPECT_EQ(dlg.getProperty("FileName").toString(),
+            first.filePath(QStringLiteral("bericht.pdf")).toStdString());
+  // Next: the same folder is offered, the proposed name in it; a bare name takes the
+  // extension of the filter shown.
+  dlg.setProperty("FileName", Variant("VR_Diag.pdf"));
+  Seen two;
+  {
+    auto watch = answer(two, QStringLiteral("zweiter"), false);
+    dlg.ShowSave();
+  }
+  EXPECT_EQ(two.folder, QDir(first.path()).absolutePath());
+  EXPECT_EQ(two.proposed, QStringLiteral("VR_Diag.pdf"));
+  EXPECT_EQ(dlg.getProperty("FileName").toString(),
+            first.filePath(QStringLiteral("zweiter.pdf")).toStdString());
+  // A folder the caller names wins over the one used last.
+  dlg.setProperty("InitDir", Variant(second.path().toStdString()));
+  Seen three;
+  {
+    auto watch = answer(three, {}, false);
+    dlg.ShowSave();
+  }
+  EXPECT_EQ(three.folder, QDir(second.path()).absolutePath());
 }
 
 // A document that names a PDF file is written there without a dialog, whether or not a

@@ -229,6 +229,7 @@ TEST_F(ReportWithoutPrinter, APdfHoldsTheReport) {
             (QStringList{QStringLiteral("PDF (*.pdf)"), QStringLiteral("Printer File (*.prn)")}));
   // The report's own name is proposed, so the diagnosis report's PDF does not replace it.
   EXPECT_TRUE(seen.proposed.endsWith(QStringLiteral("/VR_Data.pdf"))) << seen.proposed.toStdString();
+  EXPECT_EQ(seen.parent, frontEnd_.window(*form_));
   const std::string pdf = readAll(path);
   EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
   const std::string text = pdfText(pdf);
