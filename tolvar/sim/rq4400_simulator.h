@@ -110,6 +110,8 @@ class Rq4400Simulator {
   void cycle();
   void computeOutputs();
   void publishMeasured();
+  // Writes `v` to the meter's memory and to the host's item `name`, as a read brings it.
+  void publishValue(std::string_view name, const platform::com::Variant& v);
   void applyFaultBits();
   double channelValue(int selection, int32_t& unit) const;
   double displayValue(int selection, int32_t& unit) const;
@@ -118,6 +120,10 @@ class Rq4400Simulator {
   // The steps of execute: a write gives the items to the meter, a read brings them back.
   uint8_t executeWrite(const dd::RecordDef& record);
   uint8_t executeRead(const dd::RecordDef& record);
+  // The totalizers count what flowed in `hours` at `shownFlow` (kg/h), overflowing into
+  // their counters.
+  void countTotalizers(double hours, double shownFlow);
+  void publishTotalizers();
   // Commands 140 to 147 reset a totalizer (and its overflow count) before they answer.
   void resetTotalizers(int command);
   // Command 48: each bytes item takes its slice of the status octets.
