@@ -267,9 +267,14 @@ class LineFiller {
     for (const Word& w : unit) s += (withGap || &w != &unit.front() ? w.gap : std::string()) + w.text;
     return s;
   }
-  static std::string withMark(std::string s, bool marked) {
+  // The mark after its tab; where that tab stop lies past the edge but a blank and the mark
+  // still fit, the mark closes up rather than part the row.
+  std::string withMark(const std::string& s, bool marked) const {
     if (!marked) return s;
-    return expandTabs(s + std::string(kMark));
+    std::string tabbed = expandTabs(s + std::string(kMark));
+    if (fits(tabbed)) return tabbed;
+    std::string closed = s + " *";
+    return fits(closed) ? closed : tabbed;
   }
   void next() {
     line_.erase(line_.find_last_not_of(' ') + 1);

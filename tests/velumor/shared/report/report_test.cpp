@@ -277,6 +277,32 @@ TEST(ReportOnA4, OnlyRowsPastTheEdgeArePartedAndOnlyBetweenWords) {
   }
 }
 
+// A row whose value reaches the edge keeps its mark on its line: where the mark's tab stop
+// lies past the edge, the mark follows the value after one blank instead of parting the row.
+TEST(ReportOnA4, TheMarkClosesUpRatherThanPartARowThatOtherwiseFits) {
+  A4Portrait printer;  // 83 columns: a value ending in column 81 has its tab stop at 88
+  const std::string label = velumor::shared::report::fillLabel("Impulswertigkeit:");
+  struct Case {
+    const char* what;
+    std::string value;
+    std::vector<std::string> printed;
+  } cases[] = {
+      {"the tab stop is on the page", "1,000 Impulse / kg", {"        " + label + "1,000 Impulse / kg  *"}},
+      {"the tab stop is past the edge",
+       "1000,000 Impulse / m³",
+       {"        " + label + "1000,000 Impulse / m³ *"}},
+      {"not even a blank and the mark fit",
+       "1000,000 Impulse / m³xx",
+       {"        " + label + "1000,000 Impulse /", std::string(60, ' ') + "m³xx        *"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(
+        runTexts(velumor::shared::report::layoutPages("\t" + label + c.value + "\t*\r\n", "T", 1, printer)),
+        c.printed);
+  }
+}
+
 // Whichever row meets the foot of a page, its pieces stay together and no page starts with the
 // rest of a row.
 TEST(ReportOnA4, NoPageStartsWithTheRestOfARow) {
