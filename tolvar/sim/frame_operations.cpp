@@ -126,7 +126,7 @@ int32_t FrameOperations::saveDataSet(const std::string& name) {
   DataSetDatabase::Items items;
   for (int32_t i = 0; i < store_->itemCount(); ++i)
     if (store_->def(i).dataSet) items.emplace_back(store_->name(i), store_->value(i));
-  if (const Status saved = database_->save(name, data_->device, items); !saved) {
+  if (const Status saved = database_->save(name, data_->device, items, data_); !saved) {
     session_.message(saved.text());
     return kStatusDatabase;
   }

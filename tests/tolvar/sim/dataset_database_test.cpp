@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -53,7 +55,7 @@ class DataSetTest : public SessionTest {
       using tolvar::dd::ValueType;
       switch (def.type) {
         case ValueType::String:
-          store.set(i, Variant(std::string("x\0y", 3) + std::to_string(n)));
+          store.set(i, Variant("Zähler " + std::to_string(n)));
           break;
         case ValueType::PackedAscii:
           store.set(i, Variant("TAG " + std::to_string(n)));
@@ -233,6 +235,66 @@ TEST_F(DataSetTest, ASetNameThatDoesNotExistIsReported) {
   const auto items = db.load("DEFAULT");
   ASSERT_TRUE(items.ok()) << items.text();
   EXPECT_FALSE(items.value().empty());
+}
+
+// A save checks every entry as the load would and writes nothing the load would refuse: the
+// set saved before stays as it was, and the message names the entry and why.
+TEST_F(DataSetTest, ASaveTheLoadWouldRefuseWritesNothingAndNamesTheEntry) {
+  session->store().set("DAMPING_VALUE", Variant(2.5));
+  ASSERT_EQ(save(), 0);
+  const std::string before = fileBytes(session->database().path());
+  struct Case {
+    const char* item;
+    Variant value;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"TAG", Variant("ft-101"), "holds lower-case letters"},
+      {"MP_REMARK", Variant(std::string("a\0b", 3)), "holds a text with a NUL character"},
+      {"MP_REMARK", Variant(std::string("Z\xE4hler")), "holds a text that is not UTF-8"},
+      {"DAMPING_VALUE", Variant(1e-50), "too close to 0 for single precision"},
+      {"QMAX_METER_TUBE_VALUE", Variant(1e39), "outside the allowed range"},
+      {"DAMPING_VALUE", Variant(std::nan("")), "does not hold a finite number"},
+      {"DAMPING_VALUE", Variant(), "does not hold a number, as its item does"},
+      {"UNITS_QM", Variant(12345.0), "12345 is not one of its choices"},
+      {"MFR_ID", Variant("90"), "does not hold a number, as its item does"},
+      {"DESCRIPTOR", Variant(std::string(17, 'A')), "longer than the 16 characters"},
+      {"DATE_ALL", Variant("2024-13-45"), "does not fit its item"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    const Variant kept = *session->itemValue(c.item);
+    session->store().set(c.item, c.value);
+    session->markDirty();
+    EXPECT_EQ(save(), kStatusDatabase);
+    const auto messages = session->takeHostMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("The data set \"default\" could not be saved to"), std::string::npos)
+        << messages[0];
+    EXPECT_NE(messages[0].find(std::string("the entry \"") + c.item + "\" "), std::string::npos)
+        << messages[0];
+    EXPECT_NE(messages[0].find(c.why), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find("Nothing stored there was changed"), std::string::npos) << messages[0];
+    EXPECT_EQ(fileBytes(session->database().path()), before) << "nothing was written";
+    EXPECT_EQ(value("&&private&&Dirty"), -1.0) << "still unsaved";
+    session->store().set(c.item, kept);
+  }
+  ASSERT_EQ(save(), 0) << "with every entry fit again the set is saved";
+}
+
+// A set is saved whole or not at all: one that lacks an item of the device would load as the
+// rest without a word, so it is not written.
+TEST_F(DataSetTest, ASetLackingAnItemOfTheDeviceIsNotWritten) {
+  auto items = dataSet();
+  items.erase(std::remove_if(items.begin(), items.end(), [](const auto& e) { return e.first == "UNITS_QM"; }),
+              items.end());
+  DataSetDatabase db(session->database().path());
+  const tolvar::Status saved = db.save("partial", "RQ4400", items, &session->deviceData());
+  ASSERT_FALSE(saved.ok());
+  EXPECT_NE(saved.text().find("the entry \"UNITS_QM\" of the device is missing"), std::string::npos)
+      << saved.text();
+  EXPECT_FALSE(std::filesystem::exists(session->database().path())) << "not even the file was made";
+  EXPECT_TRUE(db.save("partial", "RQ4400", items).ok()) << "without a description nothing is missing";
 }
 
 TEST(DataSetPath, FollowsTheUsersDataFolder) {
