@@ -107,6 +107,7 @@ void installDialogs(tolvar::sim::HostSession& session) {
       [german](bool forSave, const std::vector<std::string>& existing, const std::string& current) {
         return frontend::qt::chooseDataSet(forSave, existing, current, german);
       });
+  session.showMessages(std::cerr);
   session.setAddressProvider([german](const std::string& current) {
     return frontend::qt::askAddress(
         current, [](const std::string& text) { return tolvar::sim::checkedAddress(text).ok(); }, german);

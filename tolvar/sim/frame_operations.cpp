@@ -12,6 +12,7 @@
 #include "tolvar/sim/dataset_database.h"
 #include "tolvar/sim/host_scheduler.h"
 #include "tolvar/sim/host_session.h"
+#include "tolvar/sim/host_text.h"
 #include "tolvar/sim/item_store.h"
 #include "tolvar/sim/item_values.h"
 #include "tolvar/sim/rq4400_simulator.h"
@@ -26,6 +27,9 @@ namespace {
 
 constexpr int16_t kNormal = 0;
 constexpr int16_t kMinimized = 1;
+
+constexpr Phrase kMenuFunctionMissing{"The device menu function \"%1\" is not offered by this host",
+                                      "Die Funktion „%1“ des Gerätemenüs bietet dieser Host nicht an"};
 
 }  // namespace
 
@@ -262,7 +266,7 @@ int32_t FrameOperations::menuFunction(const std::string& function, const std::st
     startSequence("FULL_DOWNLOAD", result);
     return result;
   }
-  session_.message("The device menu function \"" + function + "\" is not offered by this host");
+  session_.message(say(kMenuFunctionMissing, session_.langId(), {function}));
   return kStatusNotSupported;
 }
 

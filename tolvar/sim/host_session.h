@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -149,12 +150,22 @@ class HostSession {
                                                const std::string& current)>
           chooser);
 
-  // --- messages the host would show the user (database failures, views that would not open)
+  // --- messages the host tells the user (database failures, views that would not open), in
+  // the session's language (langId). A scripted session reads them here; the interactive host
+  // shows each at once (showMessages).
   std::vector<std::string> takeHostMessages();
   const std::vector<std::string>& hostMessages() const { return messages_; }
   void setMessageListener(std::function<void(const std::string&)> listener) {
     messageListener_ = std::move(listener);
   }
+  // Each message from now on is also shown in a message box of the host (the installed
+  // message-box service: over the window that asked, before the operation that failed returns)
+  // and written to `log` as one line.
+  void showMessages(std::ostream& log) { messageLog_ = &log; }
+  // The language of the host's texts: German or English, as the description's.
+  uint16_t langId() const { return langId_; }
+  // The title of the host's own message boxes.
+  static constexpr const char* kBoxTitle = "velumor-host";
 
  private:
   struct ViewEntry {
@@ -187,6 +198,8 @@ class HostSession {
   std::vector<std::string> messages_;
   std::function<void(const OpenedView&)> viewOpened_;
   std::function<void(const std::string&)> messageListener_;
+  std::ostream* messageLog_ = nullptr;
+  uint16_t langId_;
 };
 
 }  // namespace tolvar::sim

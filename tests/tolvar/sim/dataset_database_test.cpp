@@ -9,7 +9,9 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
+#include "platform/ui/services.h"
 #include "sim_test_support.h"
 #include "tolvar/sim/item_store.h"
 
@@ -27,6 +29,14 @@ std::string fileBytes(const std::filesystem::path& p) {
 
 class DataSetTest : public SessionTest {
  protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    platform::ui::Services::headless().reset();
+  }
+  void TearDown() override {
+    SessionTest::TearDown();
+    platform::ui::Services::headless().reset();
+  }
   // Every data-set item with its value now.
   std::vector<std::pair<std::string, Variant>> dataSet() {
     std::vector<std::pair<std::string, Variant>> out;
@@ -295,6 +305,43 @@ TEST_F(DataSetTest, ASetLackingAnItemOfTheDeviceIsNotWritten) {
       << saved.text();
   EXPECT_FALSE(std::filesystem::exists(session->database().path())) << "not even the file was made";
   EXPECT_TRUE(db.save("partial", "RQ4400", items).ok()) << "without a description nothing is missing";
+}
+
+// The interactive host shows every message as it comes, in a box of its own, and logs it; the
+// messages speak the session's language.
+TEST_F(DataSetTest, MessagesAreShownInTheSessionsLanguageBeforeTheOperationReturns) {
+  auto options = testOptions(dir);
+  options.databaseFile = "/dev/null/datasets.sqlite";
+  for (const char* lang : {"en", "de"}) {
+    SCOPED_TRACE(lang);
+    options.language = lang;
+    session = std::make_unique<tolvar::sim::HostSession>(options);
+    std::ostringstream log;
+    session->showMessages(log);
+    auto& headless = platform::ui::Services::headless();
+    headless.reset();
+    EXPECT_EQ(save(), kStatusDatabase);
+    EXPECT_EQ(load(), kStatusDatabase);
+    const auto boxes = headless.requestsOf("msgbox");
+    ASSERT_EQ(boxes.size(), 2u);
+    const bool german = std::string(lang) == "de";
+    EXPECT_EQ(
+        boxes[0].text.rfind(german ? "Der Datensatz „default“ konnte nicht in \"/dev/null/datasets.sqlite\" "
+                                     "gespeichert werden: der Ordner kann nicht angelegt werden"
+                                   : "The data set \"default\" could not be saved to "
+                                     "\"/dev/null/datasets.sqlite\": the folder cannot be created",
+                            0),
+        0u)
+        << boxes[0].text;
+    EXPECT_NE(boxes[1].text.find(german ? "es wurde noch kein Datensatz gespeichert"
+                                        : "no data set has been saved yet"),
+              std::string::npos)
+        << boxes[1].text;
+    EXPECT_EQ(boxes[0].title, "velumor-host");
+    EXPECT_EQ(boxes[0].style, platform::ui::mb::OKOnly | platform::ui::mb::Exclamation);
+    EXPECT_EQ(log.str(), "velumor-host: " + boxes[0].text + "\nvelumor-host: " + boxes[1].text + "\n");
+    EXPECT_EQ(session->takeHostMessages().size(), 2u) << "kept for the log as before";
+  }
 }
 
 TEST(DataSetPath, FollowsTheUsersDataFolder) {
