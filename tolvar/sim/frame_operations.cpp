@@ -28,6 +28,15 @@ namespace {
 constexpr int16_t kNormal = 0;
 constexpr int16_t kMinimized = 1;
 
+constexpr Phrase kChangedBeforeOpen{
+    "The data set \"%1\" has been changed. Save the changes before another data set is opened?",
+    "Der Datensatz „%1“ wurde geändert. Sollen die Änderungen gespeichert werden, bevor ein anderer "
+    "Datensatz geöffnet wird?"};
+constexpr Phrase kChangedBeforeReload{
+    "The data set \"%1\" has been changed. Save the changes before it is loaded from the database again? "
+    "Without saving, the changes are replaced.",
+    "Der Datensatz „%1“ wurde geändert. Sollen die Änderungen gespeichert werden, bevor er erneut aus der "
+    "Datenbank geladen wird? Ohne Speichern werden sie ersetzt."};
 constexpr Phrase kMenuFunctionMissing{"The device menu function \"%1\" is not offered by this host",
                                       "Die Funktion „%1“ des Gerätemenüs bietet dieser Host nicht an"};
 
@@ -160,7 +169,20 @@ int32_t FrameOperations::loadDataSet(const std::string& name) {
   return 0;
 }
 
+int32_t FrameOperations::keepChanges(bool reloading) {
+  const std::optional<Variant> dirty = session_.itemValue("&&private&&Dirty");
+  if (!dirty || numberOf(*dirty).value_or(0.0) == 0.0) return 0;
+  const int32_t answer = platform::ui::msgBox(
+      say(reloading ? kChangedBeforeReload : kChangedBeforeOpen, session_.langId(), {currentDataSet_}),
+      platform::ui::mb::YesNoCancel | platform::ui::mb::Exclamation, HostSession::kBoxTitle);
+  if (answer == platform::ui::mb::IdNo) return 0;
+  if (answer != platform::ui::mb::IdYes) return kStatusCancelled;
+  // A save that failed has said why; the changes stay and nothing is opened over them.
+  return saveToDatabase();
+}
+
 int32_t FrameOperations::loadFromDatabase() {
+  if (const int32_t kept = keepChanges(true); kept != 0) return kept;
   return loadDataSet(currentDataSet_);
 }
 
@@ -187,6 +209,7 @@ int32_t FrameOperations::chooseDataSet(bool forSaving, std::string& name) {
 }
 
 int32_t FrameOperations::openFromDatabase() {
+  if (const int32_t kept = keepChanges(false); kept != 0) return kept;
   std::string name;
   const int32_t status = chooseDataSet(false, name);
   return status != 0 ? status : loadDataSet(name);

@@ -48,6 +48,8 @@ class FrameOperations {
   int32_t disconnect();
   int32_t setAddress();
   int32_t loadFromDevice();
+  // Loading and opening ask first whether to save a changed set (Yes saves it into the current
+  // set, and a failed save opens nothing; Cancel changes nothing).
   int32_t loadFromDatabase();
   int32_t saveToDatabase();
   int32_t openFromDatabase();
@@ -87,6 +89,9 @@ class FrameOperations {
  private:
   int32_t saveDataSet(const std::string& name);
   int32_t loadDataSet(const std::string& name);
+  // Before the set is replaced by one from the database: 0 when it may be (not changed, or
+  // saved, or the user lets the changes go), else the status that keeps it.
+  int32_t keepChanges(bool reloading);
   // The ProgID a view is opened by: as given, or the one a bare class name stands for.
   std::string resolveProgId(const std::string& nameOrProgId) const;
   // The loaded window of an open view of the class, or null.

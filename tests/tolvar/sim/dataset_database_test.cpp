@@ -178,6 +178,7 @@ TEST_F(DataSetTest, ADamagedFileIsReportedAndLeftAsItWas) {
   EXPECT_EQ(fileBytes(path), before);
   EXPECT_EQ(value("&&private&&Dirty"), -1.0) << "still unsaved";
 
+  platform::ui::Services::headless().queueMessageAnswer(platform::ui::mb::IdNo);  // load over the changes
   EXPECT_EQ(load(), kStatusDatabase);
   messages = session->takeHostMessages();
   ASSERT_EQ(messages.size(), 1u);
@@ -307,6 +308,76 @@ TEST_F(DataSetTest, ASetLackingAnItemOfTheDeviceIsNotWritten) {
   EXPECT_TRUE(db.save("partial", "RQ4400", items).ok()) << "without a description nothing is missing";
 }
 
+// Open new ... and Load from data base ask before a changed set is replaced. Yes saves into the
+// current set and then opens; No opens; Cancel changes nothing; a Yes whose save fails opens
+// nothing. An unchanged set is replaced without a question.
+TEST_F(DataSetTest, AChangedSetIsReplacedOnlyAfterTheQuestion) {
+  session->store().set("DAMPING_VALUE", Variant(2.5));
+  ASSERT_EQ(save(), 0);
+  auto& headless = platform::ui::Services::headless();
+  struct Case {
+    const char* operation;
+    int32_t answer;
+    const char* tag;  // the tag the edit writes; a lower-case one cannot be saved
+    int32_t status;
+    double damping;  // after the operation
+    double saved;    // the damping the database holds then
+    bool dirty;
+  };
+  using platform::ui::mb::IdCancel;
+  using platform::ui::mb::IdNo;
+  using platform::ui::mb::IdYes;
+  const int32_t cancelled = tolvar::sim::kStatusCancelled;
+  const Case cases[] = {
+      {"LoadFromDatabase", IdCancel, "FT-9", cancelled, 9.0, 2.5, true},
+      {"LoadFromDatabase", IdNo, "FT-9", 0, 2.5, 2.5, false},
+      {"LoadFromDatabase", IdYes, "FT-9", 0, 9.0, 9.0, false},
+      {"LoadFromDatabase", IdYes, "ft-9", kStatusDatabase, 9.0, 2.5, true},
+      {"OpenFromDatabase", IdCancel, "FT-9", cancelled, 9.0, 2.5, true},
+      {"OpenFromDatabase", IdNo, "FT-9", 0, 2.5, 2.5, false},
+      {"OpenFromDatabase", IdYes, "FT-9", 0, 9.0, 9.0, false},
+      {"OpenFromDatabase", IdYes, "ft-9", kStatusDatabase, 9.0, 2.5, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.operation) + " answered " + std::to_string(c.answer) + ", tag " + c.tag);
+    headless.reset();
+    session->store().set("DAMPING_VALUE", Variant(2.5));
+    session->store().set("TAG", Variant("FT-101"));
+    ASSERT_EQ(save(), 0);
+    // The user edits: the set is changed.
+    ASSERT_TRUE(session->itemAccess()->setItemFromText("DAMPING_VALUE", "9").ok());
+    session->store().set("TAG", Variant(c.tag));
+    headless.queueMessageAnswer(c.answer);
+    EXPECT_EQ(frame()->call(c.operation).toLong(), c.status);
+    const auto boxes = headless.requestsOf("msgbox");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+              "The data set \"default\" has been changed. Save the changes before " +
+                  std::string(c.operation[0] == 'L' ? "it is loaded from the database again? Without saving, "
+                                                      "the changes are replaced."
+                                                    : "another data set is opened?"));
+    EXPECT_EQ(boxes[0].style & 7, platform::ui::mb::YesNoCancel);
+    EXPECT_EQ(boxes[0].title, "velumor-host");
+    EXPECT_EQ(value("DAMPING_VALUE"), c.damping);
+    EXPECT_EQ(value("&&private&&Dirty"), c.dirty ? -1.0 : 0.0);
+    DataSetDatabase db(session->database().path());
+    const auto stored = db.load("default");
+    ASSERT_TRUE(stored.ok()) << stored.text();
+    for (const auto& [name, v] : stored.value())
+      if (name == "DAMPING_VALUE") {
+        EXPECT_EQ(v.toDouble(), c.saved);
+      }
+    const auto messages = session->takeHostMessages();
+    EXPECT_EQ(messages.size(), c.status == kStatusDatabase ? 1u : 0u) << "a failed save says why";
+  }
+  // Unchanged: no question.
+  session->store().set("TAG", Variant("FT-101"));
+  ASSERT_EQ(save(), 0);
+  headless.reset();
+  ASSERT_EQ(frame()->call("LoadFromDatabase").toLong(), 0);
+  EXPECT_TRUE(headless.requestsOf("msgbox").empty());
+}
+
 // The interactive host shows every message as it comes, in a box of its own, and logs it; the
 // messages speak the session's language.
 TEST_F(DataSetTest, MessagesAreShownInTheSessionsLanguageBeforeTheOperationReturns) {
@@ -341,9 +412,24 @@ TEST_F(DataSetTest, MessagesAreShownInTheSessionsLanguageBeforeTheOperationRetur
     EXPECT_EQ(boxes[0].style, platform::ui::mb::OKOnly | platform::ui::mb::Exclamation);
     EXPECT_EQ(log.str(), "velumor-host: " + boxes[0].text + "\nvelumor-host: " + boxes[1].text + "\n");
     EXPECT_EQ(session->takeHostMessages().size(), 2u) << "kept for the log as before";
+    // The host's question speaks the session's language too.
+    session->markDirty();
+    headless.queueMessageAnswer(platform::ui::mb::IdCancel);
+    EXPECT_EQ(load(), tolvar::sim::kStatusCancelled);
+    const auto asked = headless.requestsOf("msgbox");
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[2].text.rfind(
+                  german ? "Der Datensatz „default“ wurde geändert. Sollen die Änderungen gespeichert"
+                         : "The data set \"default\" has been changed. Save the changes",
+                  0),
+              0u)
+        << asked[2].text;
   }
 }
 
+// The data-source panel shows the caption whole while it is shorter than 32 characters (the
+// views cut longer ones as a path, from the start): the set's name first, then as much of the
+// database's file name as fits, cut in its middle, or nothing of it where too little would fit.
 TEST(DataSetPath, FollowsTheUsersDataFolder) {
   const char* old = ::getenv("XDG_DATA_HOME");
   const std::string saved = old ? old : "";
