@@ -135,6 +135,28 @@ int32_t FrameOperations::loadFromDevice() {
 
 // ------------------------------------------------------------------ data sets
 
+std::string FrameOperations::dataSetCaption(const std::string& name) const {
+  // The views shorten a caption of 32 characters or more as a path, keeping its first three
+  // characters and its end: the set's name must come first and the whole caption stay shorter.
+  // So only the database file's name follows (messages and the data-set dialogs give the
+  // whole path), cut in its middle where it does not fit, and left out where not even a part
+  // of it would.
+  constexpr size_t kShorterThan = 32;
+  constexpr size_t kShortestPart = 8;  // "ab…qlite": less tells nothing
+  const std::string file = database_->path().filename().string();
+  const size_t nameChars = platform::com::codePointCount(name);
+  const size_t fileChars = platform::com::codePointCount(file);
+  const size_t around = 3;  // " (" and ")"
+  if (nameChars + fileChars + around < kShorterThan) return name + " (" + file + ")";
+  if (nameChars + around + kShortestPart >= kShorterThan) return name;
+  const size_t room = kShorterThan - 1 - nameChars - around;
+  const size_t head = (room - 1) / 2, tail = room - 1 - head;
+  const std::string_view f(file);
+  const size_t tailStart = platform::com::bytesOfCodePoints(f, fileChars - tail);
+  return name + " (" + std::string(platform::com::firstCodePoints(f, head)) + "…" +
+         std::string(f.substr(tailStart)) + ")";
+}
+
 int32_t FrameOperations::saveDataSet(const std::string& name) {
   DataSetDatabase::Items items;
   for (int32_t i = 0; i < store_->itemCount(); ++i)
@@ -144,8 +166,9 @@ int32_t FrameOperations::saveDataSet(const std::string& name) {
     return kStatusDatabase;
   }
   currentDataSet_ = name;
+  currentStored_ = true;
   session_.setHostItem("&&private&&Dirty", Variant(false));
-  session_.setHostItem("&&private_PM&&FileName", Variant(name + " (" + database_->path().string() + ")"));
+  session_.setHostItem("&&private_PM&&FileName", Variant(dataSetCaption(name)));
   return 0;
 }
 
@@ -163,9 +186,10 @@ int32_t FrameOperations::loadDataSet(const std::string& name) {
   }
   for (auto& [i, value] : apply) store_->set(i, value);
   currentDataSet_ = name;
+  currentStored_ = true;
   session_.setHostItem("&&private&&Dirty", Variant(false));
   session_.setHostItem("&&private&&CurrentSource", Variant(1.0));
-  session_.setHostItem("&&private_PM&&FileName", Variant(name + " (" + database_->path().string() + ")"));
+  session_.setHostItem("&&private_PM&&FileName", Variant(dataSetCaption(name)));
   return 0;
 }
 
@@ -187,18 +211,33 @@ int32_t FrameOperations::loadFromDatabase() {
 }
 
 int32_t FrameOperations::saveToDatabase() {
+  // Until the session has opened or saved a set, "default" is only a proposal: writing into it
+  // unasked would replace what an earlier session saved there.
+  if (!currentStored_ && dataSetChooser_) return saveAsToDatabase();
   return saveDataSet(currentDataSet_);
 }
 
 int32_t FrameOperations::chooseDataSet(bool forSaving, std::string& name) {
   name = currentDataSet_;
-  if (!dataSetChooser_) return 0;
-  const Result<std::vector<std::string>> names = database_->list();
-  if (!names) {
-    session_.message(names.text());
-    return kStatusDatabase;
+  std::optional<std::string> chosen;
+  if (dataSetChooser_) {
+    const Result<std::vector<std::string>> names = database_->list();
+    if (!names) {
+      session_.message(names.text());
+      return kStatusDatabase;
+    }
+    DataSetQuestion question;
+    question.forSave = forSaving;
+    question.existing = names.value();
+    question.current = currentDataSet_;
+    question.currentStored = currentStored_;
+    question.database = database_->path().string();
+    chosen = dataSetChooser_(question);
+  } else {
+    if (dataSetAnswers_.empty()) return 0;
+    chosen = std::move(dataSetAnswers_.front());
+    dataSetAnswers_.pop_front();
   }
-  auto chosen = dataSetChooser_(forSaving, names.value(), currentDataSet_);
   if (!chosen) return kStatusCancelled;
   if (!forSaving) {
     name = *chosen;

@@ -435,9 +435,7 @@ void HostSession::setAddressProvider(std::function<std::optional<std::string>(co
   frame_->setAddressProvider(std::move(provider));
 }
 
-void HostSession::setDataSetChooser(
-    std::function<std::optional<std::string>(bool, const std::vector<std::string>&, const std::string&)>
-        chooser) {
+void HostSession::setDataSetChooser(DataSetChooser chooser) {
   frame_->setDataSetChooser(std::move(chooser));
 }
 

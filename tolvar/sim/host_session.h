@@ -18,6 +18,7 @@
 #include "tolvar/applet/applet.h"
 #include "tolvar/applet/host_access.h"
 #include "tolvar/applet/result.h"
+#include "tolvar/sim/frame_operations.h"
 #include "tolvar/sim/session_link.h"
 
 namespace tolvar::dd {
@@ -145,10 +146,7 @@ class HostSession {
 
   // --- hooks of an interactive host (headless sessions leave them unset); see FrameOperations
   void setAddressProvider(std::function<std::optional<std::string>(const std::string& current)> provider);
-  void setDataSetChooser(
-      std::function<std::optional<std::string>(bool forSave, const std::vector<std::string>& existing,
-                                               const std::string& current)>
-          chooser);
+  void setDataSetChooser(DataSetChooser chooser);
 
   // --- messages the host tells the user (database failures, views that would not open), in
   // the session's language (langId). A scripted session reads them here; the interactive host

@@ -124,7 +124,8 @@ TEST_F(DataSetTest, SaveAndLoadKeepEveryItemOfTheDataSet) {
   expectSameValues(dataSet(), saved);
   EXPECT_EQ(value("&&private&&CurrentSource"), 1.0);
   EXPECT_EQ(value("&&private&&Dirty"), 0.0);
-  EXPECT_NE(session->itemValue("&&private_PM&&FileName")->toString().find("default"), std::string::npos);
+  EXPECT_EQ(session->itemValue("&&private_PM&&FileName")->toString(), "default (datasets.sqlite)")
+      << "the set first, then the database";
 
   // Saving again replaces the set; nothing of the old rows is left to find.
   session->store().set("DAMPING_VALUE", Variant(0.5));
@@ -136,13 +137,22 @@ TEST_F(DataSetTest, SaveAndLoadKeepEveryItemOfTheDataSet) {
 }
 
 TEST_F(DataSetTest, NamedSetsAreKeptApart) {
-  std::vector<std::string> asked;
-  session->setDataSetChooser([&asked](bool forSave, const std::vector<std::string>& existing,
-                                      const std::string& current) -> std::optional<std::string> {
-    asked.push_back(current);
-    if (forSave) return std::string("line 2");
-    EXPECT_EQ(existing, (std::vector<std::string>{"default", "line 2"}));
-    return std::string("LINE 2");  // names match without regard to case
+  struct Asked {
+    bool forSave;
+    std::string current;
+    bool currentStored;
+  };
+  std::vector<Asked> asked;
+  std::vector<std::string> answers{"default", "line 2", "LINE 2"};  // names match without regard to case
+  session->setDataSetChooser([&](const tolvar::sim::DataSetQuestion& q) -> std::optional<std::string> {
+    asked.push_back({q.forSave, q.current, q.currentStored});
+    EXPECT_EQ(q.database, session->database().path().string());
+    if (!q.forSave) {
+      EXPECT_EQ(q.existing, (std::vector<std::string>{"default", "line 2"}));
+    }
+    std::string answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
   });
   session->store().set("DAMPING_VALUE", Variant(2.0));
   ASSERT_EQ(save(), 0);
@@ -152,11 +162,20 @@ TEST_F(DataSetTest, NamedSetsAreKeptApart) {
   session->store().set("DAMPING_VALUE", Variant(4.0));
   ASSERT_EQ(frame()->call("OpenFromDatabase").toLong(), 0);
   EXPECT_EQ(value("DAMPING_VALUE"), 3.0);
-  EXPECT_EQ(asked, (std::vector<std::string>{"default", "line 2"})) << "each offers the current set";
+  // The first save of the session asked for the name, proposing "default" as not yet its own;
+  // each later question offers the current set as the session's own.
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_TRUE(asked[0].forSave && asked[0].current == "default" && !asked[0].currentStored);
+  EXPECT_TRUE(asked[1].forSave && asked[1].current == "default" && asked[1].currentStored);
+  EXPECT_TRUE(!asked[2].forSave && asked[2].current == "line 2" && asked[2].currentStored);
+  // Once the session has its set, a save goes there without a question.
+  session->store().set("DAMPING_VALUE", Variant(5.0));
+  ASSERT_EQ(save(), 0);
+  EXPECT_EQ(asked.size(), 3u);
   session->setDataSetChooser(
-      [](bool, const std::vector<std::string>&, const std::string&) { return std::optional<std::string>(); });
+      [](const tolvar::sim::DataSetQuestion&) { return std::optional<std::string>(); });
   EXPECT_EQ(frame()->call("OpenFromDatabase").toLong(), tolvar::sim::kStatusCancelled);
-  EXPECT_EQ(value("DAMPING_VALUE"), 3.0);
+  EXPECT_EQ(value("DAMPING_VALUE"), 5.0);
 }
 
 TEST_F(DataSetTest, ADamagedFileIsReportedAndLeftAsItWas) {
@@ -430,6 +449,33 @@ TEST_F(DataSetTest, MessagesAreShownInTheSessionsLanguageBeforeTheOperationRetur
 // The data-source panel shows the caption whole while it is shorter than 32 characters (the
 // views cut longer ones as a path, from the start): the set's name first, then as much of the
 // database's file name as fits, cut in its middle, or nothing of it where too little would fit.
+TEST(DataSetCaption, TheNameComesFirstAndTheCaptionStaysShortEnoughToShowWhole) {
+  TempDir dir;
+  struct Case {
+    const char* database;
+    const char* name;
+    const char* caption;
+  };
+  const Case cases[] = {
+      {"datasets.sqlite", "default", "default (datasets.sqlite)"},
+      {"datasets.sqlite", "FT-101 Skid 3", "FT-101 Skid 3 (datasets.sqlite)"},  // 31 characters
+      {"datasets.sqlite", "FT-101 Skid 34", "FT-101 Skid 34 (datase….sqlite)"},
+      {"datasets.sqlite", "Zähler Linie 7 Nord", "Zähler Linie 7 Nord (data…lite)"},  // characters, not bytes
+      {"datasets.sqlite", "Zähler Linie 7 Nord!", "Zähler Linie 7 Nord! (dat…lite)"},
+      {"datasets.sqlite", "Zähler Linie 7 Nord!!", "Zähler Linie 7 Nord!!"},  // too little room left
+      {"datasets.sqlite", "A name longer than the panel could ever show",
+       "A name longer than the panel could ever show"},
+      {"Anlage Süd – Messstellen.sqlite", "default", "default (Anlage Süd…len.sqlite)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.database) + ", " + c.name);
+    auto options = testOptions(dir);
+    options.databaseFile = dir / c.database;
+    tolvar::sim::HostSession session(options);
+    EXPECT_EQ(session.frameOperations().dataSetCaption(c.name), c.caption);
+  }
+}
+
 TEST(DataSetPath, FollowsTheUsersDataFolder) {
   const char* old = ::getenv("XDG_DATA_HOME");
   const std::string saved = old ? old : "";
