@@ -81,6 +81,9 @@ int32_t FrameOperations::connect() {
     connectJob_ = 0;
     simulator_->setOnline(true);
     session_.setHostItem("&&private&&connect", Variant(static_cast<double>(Connected)));
+    // The status once the connection stands: the views hear of it after "Connected", so
+    // that they draw it as current.
+    simulator_->reportStatus();
   });
   return 0;
 }
