@@ -32,6 +32,11 @@ class DataSetDatabase;
 // The highest polling address and the longest tag the device is reached by.
 inline constexpr int kMaxPollingAddress = 63;
 inline constexpr int kMaxTagLength = 8;
+// What "Set address / name" takes: a polling address 0 to kMaxPollingAddress, or a tag of 1 to
+// kMaxTagLength characters of the device's six-bit set (letters folded to upper case).
+// Blanks around it go; InvalidArgument names the limits.
+Result<std::string> checkedAddress(const std::string& text);
+
 // What the host asks the user when a data set is to be opened, or saved under a name.
 struct DataSetQuestion {
   bool forSave = false;
@@ -43,11 +48,6 @@ struct DataSetQuestion {
   std::string database;  // the database file
 };
 using DataSetChooser = std::function<std::optional<std::string>(const DataSetQuestion&)>;
-
-// What "Set address / name" takes: a polling address 0 to kMaxPollingAddress, or a tag of 1 to
-// kMaxTagLength characters of the device's six-bit set (letters folded to upper case).
-// Blanks around it go; InvalidArgument names the limits.
-Result<std::string> checkedAddress(const std::string& text);
 
 class FrameOperations {
  public:
