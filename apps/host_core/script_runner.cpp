@@ -623,6 +623,21 @@ const CommandEntry kCommands[] = {
        c.headless().queueSaveFile(std::nullopt);
        return true;
      }},
+    // Queues the answer to the host's next data-set question (Open new ..., Save as ...): the
+    // set's name, or cancel. Fails on a host without data sets.
+    {{"dataset", "NAME"},
+     [](const Call& c) -> Outcome {
+       if (Status s = c.need(1); !s) return s;
+       const Status queued = c.host().queueDataSetAnswer(c.w[1]);
+       if (!queued) return queued;
+       return true;
+     }},
+    {{"canceldataset", ""},
+     [](const Call& c) -> Outcome {
+       const Status queued = c.host().queueDataSetAnswer(std::nullopt);
+       if (!queued) return queued;
+       return true;
+     }},
     // Queues the answer to the next printer dialog; fails on another answer or on COPIES that
     // is not a whole number from 1 to 9999.
     {{"printdialog", "ok [COPIES]|tofile|setup|cancel"},

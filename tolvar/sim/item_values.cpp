@@ -1,5 +1,6 @@
 #include "tolvar/sim/item_values.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "platform/com/hex.h"
 #include "platform/com/text.h"
 #include "platform/res/user_number.h"
+#include "tolvar/sim/host_text.h"
 
 namespace tolvar::sim {
 
@@ -39,11 +41,6 @@ std::string labelOf(const dd::VariableDef& def) {
 }
 
 // A refusal told to the user, in English and German; "%1" to "%3" take the arguments.
-struct Phrase {
-  const char* en;
-  const char* de;
-};
-
 constexpr Phrase kNotANumber{"%1: \"%2\" is not a number", "%1: \"%2\" ist keine Zahl"};
 constexpr Phrase kNoNumber{"%1: not a number", "%1: keine Zahl"};
 constexpr Phrase kNotAChoice{"%1: %2 is not one of its choices", "%1: %2 ist keine der Auswahlmöglichkeiten"};
@@ -64,28 +61,14 @@ constexpr Phrase kPackedCharacters{"%1: only upper-case letters, digits, blanks 
                                    "%1: nur Großbuchstaben, Ziffern, Leerzeichen und Satzzeichen passen"};
 constexpr Phrase kDate{"%1: a date is written YYYY-MM-DD (1900 to 2155)",
                        "%1: ein Datum wird JJJJ-MM-TT geschrieben (1900 bis 2155)"};
+constexpr Phrase kTooSmallForSingle{"%1: %2 is too close to 0 for single precision (it would become 0)",
+                                    "%1: %2 liegt für einfache Genauigkeit zu nahe an 0 (es würde 0)"};
 constexpr Phrase kOctets{"%1: %2 octets in hexadecimal are needed (\"04 20 C4\")",
                          "%1: %2 Oktette hexadezimal sind nötig (\"04 20 C4\")"};
 
 // What the user gave does not fit the item; `text` says why, in the user's language.
 Status misfit(std::string text) {
   return Status::fail(Reason::InvalidArgument, std::move(text));
-}
-
-std::string say(const Phrase& phrase, uint16_t langId, std::initializer_list<std::string_view> args) {
-  const std::string_view pattern = platform::res::isGerman(langId) ? phrase.de : phrase.en;
-  std::string out;
-  for (size_t i = 0; i < pattern.size(); ++i) {
-    const char c = pattern[i];
-    if (c == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
-      const size_t arg = static_cast<size_t>(pattern[i + 1] - '1');
-      if (arg < args.size()) out += *(args.begin() + arg);
-      ++i;
-    } else {
-      out += c;
-    }
-  }
-  return out;
 }
 
 std::string numberForUser(double n, uint16_t langId) {
@@ -374,12 +357,21 @@ Result<Variant> valueFromUserNumber(const dd::DeviceData& data, const dd::Variab
       double lo, hi;
       typeRange(def, lo, hi);
       if (def.type == ValueType::BitEnum) lo = std::max(lo, 0.0);
+      // A single-precision item holds no more than a float, whatever its description says.
+      const bool single = def.type == ValueType::Float;
+      if (single && (lo < -FLT_MAX || hi > FLT_MAX)) {
+        lo = std::max(lo, static_cast<double>(-FLT_MAX));
+        hi = std::min(hi, static_cast<double>(FLT_MAX));
+      }
       if (n < lo || n > hi) {
         std::string range = describedRange(def, langId);
-        if (range.empty())
+        if (range.empty() || (single && (std::fabs(n) > FLT_MAX)))
           range = say(kRange, langId, {numberForUser(lo, langId), numberForUser(hi, langId)});
         return misfit(say(kOutside, langId, {label, numberForUser(n, langId), range}));
       }
+      // Nor does it hold a number that a float rounds to 0: the device would keep 0.
+      if (single && n != 0.0 && static_cast<float>(n) == 0.0f)
+        return misfit(say(kTooSmallForSingle, langId, {label, numberForUser(n, langId)}));
       return Variant(n);
     }
     case ValueType::String:

@@ -50,7 +50,8 @@ std::string userText(const dd::DeviceData& data, const dd::VariableDef& def, con
 // What a user typed or chose, checked against the item (type, enumeration, range, length).
 // Numbers take "." or "," as the decimal mark (platform::res::parseUserNumber). When it does
 // not fit: InvalidArgument with a message for the user in the language `langId`, with the
-// range the description gives or the length allowed.
+// range the description gives or the length allowed. A single-precision item takes no number
+// beyond a float's range, nor one other than 0 that a float holds as 0.
 Result<Variant> valueFromUserText(const dd::DeviceData& data, const dd::VariableDef& def,
                                   std::string_view text, uint16_t langId = 1033);
 Result<Variant> valueFromUserNumber(const dd::DeviceData& data, const dd::VariableDef& def, double number,

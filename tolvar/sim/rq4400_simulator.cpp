@@ -58,9 +58,12 @@ double Rq4400Simulator::paramNamed(std::string_view name) const {
   return i < 0 ? 0.0 : param(i);
 }
 
-int32_t Rq4400Simulator::codeNamed(std::string_view name) const {
-  const double d = paramNamed(name);
+int32_t Rq4400Simulator::codeOf(double d) {
   return d > -2147483649.0 && d < 2147483648.0 ? static_cast<int32_t>(d) : -1;
+}
+
+int32_t Rq4400Simulator::codeNamed(std::string_view name) const {
+  return codeOf(paramNamed(name));
 }
 
 int64_t Rq4400Simulator::countNamed(std::string_view name) const {

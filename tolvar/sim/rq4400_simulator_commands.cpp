@@ -33,6 +33,7 @@ std::vector<uint8_t> Rq4400Simulator::response(const dd::RecordDef& record, uint
 }
 
 uint8_t Rq4400Simulator::execute(const dd::RecordDef& record) {
+  refused_.clear();
   if (auto it = injected_.find(dd::foldCase(record.name)); it != injected_.end()) {
     const uint8_t code = it->second;
     injected_.erase(it);
@@ -76,6 +77,7 @@ uint8_t Rq4400Simulator::executeWrite(const dd::RecordDef& record) {
     default:
       break;
   }
+  if (const uint8_t code = checkWrite(record)) return code;
   for (const auto& name : record.items) {
     const int32_t i = store_.indexOf(name);
     if (i >= 0) setParam(i, store_.value(i));
@@ -94,6 +96,11 @@ uint8_t Rq4400Simulator::executeRead(const dd::RecordDef& record) {
   step(0, false);
   publishMeasured();
   if (record.command == 48) fillStatusItems(record);
+  deliver(record);
+  return 0;
+}
+
+void Rq4400Simulator::deliver(const dd::RecordDef& record) {
   for (const auto& name : record.items) {
     const int32_t i = store_.indexOf(name);
     if (i < 0) continue;
@@ -106,7 +113,6 @@ uint8_t Rq4400Simulator::executeRead(const dd::RecordDef& record) {
     else
       store_.set(i, it->second);
   }
-  return 0;
 }
 
 }  // namespace tolvar::sim

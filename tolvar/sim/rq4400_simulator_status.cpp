@@ -96,6 +96,17 @@ void Rq4400Simulator::publishStatus() {
   store_.set("HartRevision", Variant(static_cast<double>(variant_)));
 }
 
+void Rq4400Simulator::reportStatus() {
+  if (const auto* rec = store_.data().findRecord("HART_COMMAND_048_ReadOctets")) {
+    // The process does not move for it: only the status is read.
+    fillStatusItems(*rec);
+    deliver(*rec);
+    const int32_t i = store_.indexOf(dd::recordResponseItem(rec->name));
+    if (i >= 0) store_.set(i, Variant(ByteArray{1, response(*rec, 0)}));
+  }
+  store_.report(store_.indexOf("LastFieldDeviceStatus"), Variant(static_cast<double>(fieldDeviceStatus())));
+}
+
 void Rq4400Simulator::hostItemWritten(int32_t index) {
   if (!store_.validIndex(index)) return;
   const auto& def = store_.def(index);

@@ -126,6 +126,18 @@ TEST(UserInput, TakesEitherDecimalMarkInEveryLanguage) {
   EXPECT_FALSE(valueFromUserText(device(), *address, "1,5", kGerman)) << "a whole number is needed";
 }
 
+// The smallest numbers a float holds are taken as they are; a Double item takes smaller ones.
+TEST(UserInput, ASinglePrecisionItemTakesWhatAFloatHolds) {
+  const auto* damping = device().findVariable("DAMPING_VALUE");
+  for (const char* typed : {"1.5e-45", "1e-40", "0", "-0"}) {
+    const auto v = valueFromUserText(device(), *damping, typed);
+    EXPECT_TRUE(v) << typed << ": " << v.text();
+  }
+  EXPECT_FALSE(valueFromUserText(device(), *damping, "5e-46")) << "rounds to 0 as a float";
+  const auto* totalizer = device().findVariable("TOTALIZER_QM_F_SET_VALUE");
+  EXPECT_TRUE(valueFromUserText(device(), *totalizer, "1e-50")) << "a Double holds it";
+}
+
 TEST(UserInput, ARefusalSaysWhyInTheSessionsLanguageWithTheRangeOrLength) {
   const struct {
     const char* item;
@@ -147,6 +159,13 @@ TEST(UserInput, ARefusalSaysWhyInTheSessionsLanguageWithTheRangeOrLength) {
       {"TAG", "FT-101-LONG-NAME", kEnglish, "Tag: at most 8 characters (16 given)"},
       {"TAG", "FT-101-LONG-NAME", kGerman, "Tag: höchstens 8 Zeichen (16 eingegeben)"},
       {"UNITS_QM", "furlongs", kGerman, "Mass flow unit: \"furlongs\" ist keine der Auswahlmöglichkeiten"},
+      // A single-precision item: what a float holds as 0 or beyond its range is not taken.
+      {"DAMPING_VALUE", "1E-50", kEnglish,
+       "Damping: 1E-50 is too close to 0 for single precision (it would become 0)"},
+      {"DAMPING_VALUE", "1e-46", kGerman,
+       "Damping: 1E-46 liegt für einfache Genauigkeit zu nahe an 0 (es würde 0)"},
+      {"QMAX_METER_TUBE_VALUE", "3.5e38", kEnglish,
+       "Maximum flow of the meter tube: 3.5E+38 is outside the allowed range (0 to 3.40282346638529E+38)"},
   };
   for (const auto& c : cases) {
     const auto* def = device().findVariable(c.item);
