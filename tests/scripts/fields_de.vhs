@@ -49,6 +49,7 @@ click Sim AdjustCommand
 run 3000
 expect Always . Visible true
 expect Always lblError Caption "VR_RESPONSE_PARAMETER_TOO_LARGE"
+expect Always lblResponse Caption "Übergebener Parameter zu groß (3), Gerätestatus 08"
 click Always cmdIgnore
 run 500
 expect-windows MessageForm 0

@@ -315,7 +315,9 @@ void ItemManager::GetValueText(int32_t lItemHandle, std::string& sText, bool bFl
   ItemStore* s;
   const int32_t i = itemOf(lItemHandle, s, status);
   if (i < 0) return;
-  sText = displayText(s->data(), s->def(i), bFlag ? s->shadow(i) : s->value(i));
+  // A text for the user: a record's response is told in the session's language.
+  sText = displayText(s->data(), s->def(i), bFlag ? s->shadow(i) : s->value(i),
+                      platform::res::userDefaultLangId());
 }
 
 void ItemManager::GetNamedValue(const std::string& sName, Variant& vValue, int32_t& status) {

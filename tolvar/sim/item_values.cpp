@@ -66,6 +66,9 @@ constexpr Phrase kDate{"%1: a date is written YYYY-MM-DD (1900 to 2155)",
                        "%1: ein Datum wird JJJJ-MM-TT geschrieben (1900 bis 2155)"};
 constexpr Phrase kOctets{"%1: %2 octets in hexadecimal are needed (\"04 20 C4\")",
                          "%1: %2 Oktette hexadezimal sind nötig (\"04 20 C4\")"};
+constexpr Phrase kCommunicationError{"Communication error", "Kommunikationsfehler"};
+constexpr Phrase kResponseCode{"Response code", "Antwortcode"};
+constexpr Phrase kWithDeviceStatus{"%1, device status %2", "%1, Gerätestatus %2"};
 
 // What the user gave does not fit the item; `text` says why, in the user's language.
 Status misfit(std::string text) {
@@ -257,7 +260,8 @@ std::string enumerationText(const dd::EnumDef* e, double value) {
   return {};
 }
 
-std::string displayText(const dd::DeviceData& data, const dd::VariableDef& def, const Variant& v) {
+std::string displayText(const dd::DeviceData& data, const dd::VariableDef& def, const Variant& v,
+                        uint16_t langId) {
   using platform::com::VarType;
   switch (v.type()) {
     case VarType::Empty:
@@ -274,16 +278,17 @@ std::string displayText(const dd::DeviceData& data, const dd::VariableDef& def, 
         const uint8_t code = a.data[0];
         std::string text;
         if (code & 0x80) {
-          text = "Communication error";
+          text = say(kCommunicationError, langId, {});
         } else {
           text = enumerationText(responseCodes(data), code);
-          if (text.empty()) text = "Response code";
+          if (text.empty()) text = say(kResponseCode, langId, {});
         }
         char buf[64];
         std::snprintf(buf, sizeof buf, " (%u)", static_cast<unsigned>(code));
         text += buf;
         if (a.data.size() > 1)
-          text += ", device status " + platform::com::hexOctets(std::span(a.data).subspan(1, 1));
+          text = say(kWithDeviceStatus, langId,
+                     {text, platform::com::hexOctets(std::span(a.data).subspan(1, 1))});
         return text;
       }
       return platform::com::hexOctets(a.data);
@@ -324,7 +329,7 @@ std::string displayText(const dd::DeviceData& data, const dd::VariableDef& def, 
 
 std::string userText(const dd::DeviceData& data, const dd::VariableDef& def, const Variant& v,
                      uint16_t langId) {
-  std::string text = displayText(data, def, v);
+  std::string text = displayText(data, def, v, langId);
   const bool number =
       def.type == ValueType::Float || def.type == ValueType::Double || def.type == ValueType::Int;
   if (number && v.isNumeric()) return platform::res::withDecimalMark(std::move(text), langId);

@@ -39,8 +39,11 @@ std::optional<double> numberOf(const Variant& v);
 std::string enumerationText(const dd::EnumDef* e, double value);
 
 // What GetValueText and the host's controls show: the enumeration text, the number formatted
-// with the item's decimals, the text, the octets in hexadecimal; never the unit.
-std::string displayText(const dd::DeviceData& data, const dd::VariableDef& def, const Variant& v);
+// with the item's decimals, the text, the octets in hexadecimal; never the unit. A record's
+// response is told in words of the language `langId` ("Communication error (129), device
+// status 00"); the enumeration texts come from the description as it was loaded.
+std::string displayText(const dd::DeviceData& data, const dd::VariableDef& def, const Variant& v,
+                        uint16_t langId = 1033);
 
 // What the host's fields show: displayText, numbers with the decimal mark of `langId`
 // ("998,805" in German). Items, scripts and data sets keep the locale-free displayText.

@@ -46,6 +46,39 @@ TEST(Octets, HexTextAndItsParse) {
   EXPECT_FALSE(parseHex("0420"));
 }
 
+// The description with its German texts, as a German session loads it.
+const tolvar::dd::DeviceData& germanDevice() {
+  static const auto data = [] {
+    auto loaded = tolvar::dd::loadDeviceData(TOLVAR_SIM_DEVICE_FILE, "de");
+    if (!loaded) throw std::runtime_error(loaded.text());
+    return std::make_shared<tolvar::dd::DeviceData>(std::move(loaded).value());
+  }();
+  return *data;
+}
+
+TEST(DisplayText, AResponseIsToldInTheSessionsLanguage) {
+  const struct {
+    bool germanTexts;  // the description as loaded
+    uint16_t lang;
+    std::vector<uint8_t> octets;
+    const char* shown;
+  } cases[] = {
+      {false, 1033, {3, 0x40}, "Passed parameter too large (3), device status 40"},
+      {true, 1031, {3, 0x08}, "Übergebener Parameter zu groß (3), Gerätestatus 08"},
+      {false, 1033, {0x81, 0x00}, "Communication error (129), device status 00"},
+      {true, 1031, {0x81, 0x00}, "Kommunikationsfehler (129), Gerätestatus 00"},
+      {false, 1033, {8}, "Response code (8)"},
+      {true, 1031, {8, 0x10}, "Antwortcode (8), Gerätestatus 10"},
+      {true, 1031, {0}, "Erfolgreich (0)"},
+  };
+  for (const auto& c : cases) {
+    const auto& data = c.germanTexts ? germanDevice() : device();
+    const auto* def = data.findVariable("&&Record_Response&&HART_COMMAND_000_READ");
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(displayText(data, *def, Variant(ByteArray{1, c.octets}), c.lang), c.shown);
+  }
+}
+
 TEST(DisplayText, ResponsesShowTheirCodeAndDeviceStatus) {
   const auto* def = device().findVariable("&&Record_Response&&HART_COMMAND_000_READ");
   ASSERT_NE(def, nullptr);
