@@ -34,7 +34,9 @@ std::string fixedText(double v, int decimals) {
   return s;
 }
 
-std::string labelOf(const dd::VariableDef& def) {
+// How a refusal names the field: as the page does where the caller knows that name.
+std::string labelOf(const dd::VariableDef& def, std::string_view fieldName = {}) {
+  if (!fieldName.empty()) return std::string(fieldName);
   return def.label.empty() ? def.name : def.label;
 }
 
@@ -64,11 +66,11 @@ constexpr Phrase kPackedCharacters{"%1: only upper-case letters, digits, blanks 
                                    "%1: nur Großbuchstaben, Ziffern, Leerzeichen und Satzzeichen passen"};
 constexpr Phrase kDate{"%1: a date is written YYYY-MM-DD (1900 to 2155)",
                        "%1: ein Datum wird JJJJ-MM-TT geschrieben (1900 bis 2155)"};
-constexpr Phrase kOctets{"%1: %2 octets in hexadecimal are needed (\"04 20 C4\")",
-                         "%1: %2 Oktette hexadezimal sind nötig (\"04 20 C4\")"};
 constexpr Phrase kCommunicationError{"Communication error", "Kommunikationsfehler"};
 constexpr Phrase kResponseCode{"Response code", "Antwortcode"};
 constexpr Phrase kWithDeviceStatus{"%1, device status %2", "%1, Gerätestatus %2"};
+constexpr Phrase kOctets{"%1: %2 octets in hexadecimal are needed (\"04 20 C4\")",
+                         "%1: %2 Oktette hexadezimal sind nötig (\"04 20 C4\")"};
 
 // What the user gave does not fit the item; `text` says why, in the user's language.
 Status misfit(std::string text) {
@@ -351,8 +353,8 @@ bool validDateText(std::string_view s) {
 }
 
 Result<Variant> valueFromUserNumber(const dd::DeviceData& data, const dd::VariableDef& def, double n,
-                                    uint16_t langId) {
-  const std::string label = labelOf(def);
+                                    uint16_t langId, std::string_view fieldName) {
+  const std::string label = labelOf(def, fieldName);
   if (std::isnan(n) || std::isinf(n)) {
     return misfit(say(kNoNumber, langId, {label}));
   }
@@ -389,7 +391,7 @@ Result<Variant> valueFromUserNumber(const dd::DeviceData& data, const dd::Variab
     }
     case ValueType::String:
     case ValueType::PackedAscii:
-      return valueFromUserText(data, def, platform::com::formatNumber(n), langId);
+      return valueFromUserText(data, def, platform::com::formatNumber(n), langId, fieldName);
     case ValueType::Date:
     case ValueType::Bytes:
       return misfit(say(kNumberDoesNotFit, langId, {label}));
@@ -414,8 +416,8 @@ Status tooLong(const std::string& label, size_t given, int length, uint16_t lang
 }  // namespace
 
 Result<Variant> valueFromUserText(const dd::DeviceData& data, const dd::VariableDef& def,
-                                  std::string_view input, uint16_t langId) {
-  const std::string label = labelOf(def);
+                                  std::string_view input, uint16_t langId, std::string_view fieldName) {
+  const std::string label = labelOf(def, fieldName);
   const std::string text(platform::com::trim(input));
   switch (def.type) {
     case ValueType::Float:
@@ -438,7 +440,7 @@ Result<Variant> valueFromUserText(const dd::DeviceData& data, const dd::Variable
         if (!range.empty()) error = say(kWithRange, langId, {error, range});
         return misfit(std::move(error));
       }
-      return valueFromUserNumber(data, def, *n, langId);
+      return valueFromUserNumber(data, def, *n, langId, fieldName);
     }
     case ValueType::Enum:
     case ValueType::BitEnum: {
@@ -451,7 +453,7 @@ Result<Variant> valueFromUserText(const dd::DeviceData& data, const dd::Variable
       if (!n) {
         return misfit(say(kTextNotAChoice, langId, {label, text}));
       }
-      return valueFromUserNumber(data, def, *n, langId);
+      return valueFromUserNumber(data, def, *n, langId, fieldName);
     }
     case ValueType::Bool:
       if (equalsNoCase(text, "true") || equalsNoCase(text, "yes") || text == "1" || text == "-1")

@@ -53,11 +53,13 @@ std::string userText(const dd::DeviceData& data, const dd::VariableDef& def, con
 // What a user typed or chose, checked against the item (type, enumeration, range, length).
 // Numbers take "." or "," as the decimal mark (platform::res::parseUserNumber). When it does
 // not fit: InvalidArgument with a message for the user in the language `langId`, with the
-// range the description gives or the length allowed.
+// range the description gives or the length allowed. The message names the field
+// `fieldName`, the name the user reads beside it; without one, the item's label.
 Result<Variant> valueFromUserText(const dd::DeviceData& data, const dd::VariableDef& def,
-                                  std::string_view text, uint16_t langId = 1033);
+                                  std::string_view text, uint16_t langId = 1033,
+                                  std::string_view fieldName = {});
 Result<Variant> valueFromUserNumber(const dd::DeviceData& data, const dd::VariableDef& def, double number,
-                                    uint16_t langId = 1033);
+                                    uint16_t langId = 1033, std::string_view fieldName = {});
 
 // Host-side writes (scripts, the simulated meter): a number is stored as given, as a Double
 // (a Boolean item takes it as True when not 0); a text as given.

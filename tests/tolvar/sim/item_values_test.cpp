@@ -191,4 +191,37 @@ TEST(UserInput, ARefusalSaysWhyInTheSessionsLanguageWithTheRangeOrLength) {
   }
 }
 
+// A field the user knows by its label on the page ("TAG-Nummer:") is named so, whatever the
+// description calls its item; a field without such a name keeps the item's label.
+TEST(UserInput, ARefusalNamesTheFieldAsThePageDoes) {
+  const struct {
+    const char* item;
+    const char* typed;
+    const char* field;
+    const char* message;
+  } cases[] = {
+      {"TAG", "FT-101-LONG-NAME", "TAG-Nummer", "TAG-Nummer: höchstens 8 Zeichen (16 eingegeben)"},
+      {"TAG", "FT~1", "TAG-Nummer",
+       "TAG-Nummer: nur Großbuchstaben, Ziffern, Leerzeichen und Satzzeichen passen"},
+      {"TAG", "FT-101-LONG-NAME", "", "Meßstellenname: höchstens 8 Zeichen (16 eingegeben)"},
+      {"DAMPING_VALUE", "abc", "Dämpfung", "Dämpfung: \"abc\" ist keine Zahl (erlaubt: 0 bis 60)"},
+      {"DAMPING_VALUE", "61", "Dämpfung", "Dämpfung: 61 liegt außerhalb des erlaubten Bereichs (0 bis 60)"},
+      {"INSTRUMENT_ADDRESS", "1,5", "Adresse", "Adresse: eine ganze Zahl ist nötig (erlaubt: 0 bis 63)"},
+      {"UNITS_QM", "furlongs", "Massedurchfluß",
+       "Massedurchfluß: \"furlongs\" ist keine der Auswahlmöglichkeiten"},
+      {"DATE_ALL", "2023-02-29", "Datum", "Datum: ein Datum wird JJJJ-MM-TT geschrieben (1900 bis 2155)"},
+  };
+  for (const auto& c : cases) {
+    const auto* def = germanDevice().findVariable(c.item);
+    ASSERT_NE(def, nullptr) << c.item;
+    const auto refused = valueFromUserText(germanDevice(), *def, c.typed, kGerman, c.field);
+    EXPECT_FALSE(refused) << c.item << " " << c.typed;
+    EXPECT_EQ(refused.text(), c.message);
+  }
+  // A number given to a text item goes the text's way and keeps the field's name.
+  const auto* tag = germanDevice().findVariable("TAG");
+  EXPECT_EQ(valueFromUserNumber(germanDevice(), *tag, 123456789, kGerman, "TAG-Nummer").text(),
+            "TAG-Nummer: höchstens 8 Zeichen (9 eingegeben)");
+}
+
 }  // namespace
