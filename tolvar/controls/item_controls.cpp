@@ -24,6 +24,12 @@ std::string refused() {
                                                                      : "The value was not accepted.";
 }
 
+std::string notAnEntry(const std::string& given) {
+  return platform::res::isGerman(platform::res::userDefaultLangId())
+             ? "\"" + given + "\" ist keiner der Einträge."
+             : "\"" + given + "\" is not one of the entries.";
+}
+
 std::string joinEntries(const std::vector<EnumEntry>& entries) {
   std::string out;
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -289,7 +295,7 @@ bool ComboControl::select(const Variant& entry) {
         }
     }
   }
-  if (!chosen) return endEdit(itemName_, watch_, "\"" + entry.toString() + "\" is not one of the entries.");
+  if (!chosen) return endEdit(itemName_, watch_, notAnEntry(entry.toString()));
   return endEdit(itemName_, watch_, writeItem(itemName_, chosen->text));
 }
 
