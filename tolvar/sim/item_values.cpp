@@ -36,7 +36,9 @@ std::string fixedText(double v, int decimals) {
   return s;
 }
 
-std::string labelOf(const dd::VariableDef& def) {
+// How a refusal names the field: as the page does where the caller knows that name.
+std::string labelOf(const dd::VariableDef& def, std::string_view fieldName = {}) {
+  if (!fieldName.empty()) return std::string(fieldName);
   return def.label.empty() ? def.name : def.label;
 }
 
@@ -63,6 +65,9 @@ constexpr Phrase kDate{"%1: a date is written YYYY-MM-DD (1900 to 2155)",
                        "%1: ein Datum wird JJJJ-MM-TT geschrieben (1900 bis 2155)"};
 constexpr Phrase kTooSmallForSingle{"%1: %2 is too close to 0 for single precision (it would become 0)",
                                     "%1: %2 liegt für einfache Genauigkeit zu nahe an 0 (es würde 0)"};
+constexpr Phrase kCommunicationError{"Communication error", "Kommunikationsfehler"};
+constexpr Phrase kResponseCode{"Response code", "Antwortcode"};
+constexpr Phrase kWithDeviceStatus{"%1, device status %2", "%1, Gerätestatus %2"};
 constexpr Phrase kOctets{"%1: %2 octets in hexadecimal are needed (\"04 20 C4\")",
                          "%1: %2 Oktette hexadezimal sind nötig (\"04 20 C4\")"};
 
@@ -240,7 +245,8 @@ std::string enumerationText(const dd::EnumDef* e, double value) {
   return {};
 }
 
-std::string displayText(const dd::DeviceData& data, const dd::VariableDef& def, const Variant& v) {
+std::string displayText(const dd::DeviceData& data, const dd::VariableDef& def, const Variant& v,
+                        uint16_t langId) {
   using platform::com::VarType;
   switch (v.type()) {
     case VarType::Empty:
@@ -257,16 +263,17 @@ std::string displayText(const dd::DeviceData& data, const dd::VariableDef& def, 
         const uint8_t code = a.data[0];
         std::string text;
         if (code & 0x80) {
-          text = "Communication error";
+          text = say(kCommunicationError, langId, {});
         } else {
           text = enumerationText(responseCodes(data), code);
-          if (text.empty()) text = "Response code";
+          if (text.empty()) text = say(kResponseCode, langId, {});
         }
         char buf[64];
         std::snprintf(buf, sizeof buf, " (%u)", static_cast<unsigned>(code));
         text += buf;
         if (a.data.size() > 1)
-          text += ", device status " + platform::com::hexOctets(std::span(a.data).subspan(1, 1));
+          text = say(kWithDeviceStatus, langId,
+                     {text, platform::com::hexOctets(std::span(a.data).subspan(1, 1))});
         return text;
       }
       return platform::com::hexOctets(a.data);
@@ -307,7 +314,7 @@ std::string displayText(const dd::DeviceData& data, const dd::VariableDef& def, 
 
 std::string userText(const dd::DeviceData& data, const dd::VariableDef& def, const Variant& v,
                      uint16_t langId) {
-  std::string text = displayText(data, def, v);
+  std::string text = displayText(data, def, v, langId);
   const bool number =
       def.type == ValueType::Float || def.type == ValueType::Double || def.type == ValueType::Int;
   if (number && v.isNumeric()) return platform::res::withDecimalMark(std::move(text), langId);
@@ -329,8 +336,8 @@ bool validDateText(std::string_view s) {
 }
 
 Result<Variant> valueFromUserNumber(const dd::DeviceData& data, const dd::VariableDef& def, double n,
-                                    uint16_t langId) {
-  const std::string label = labelOf(def);
+                                    uint16_t langId, std::string_view fieldName) {
+  const std::string label = labelOf(def, fieldName);
   if (std::isnan(n) || std::isinf(n)) {
     return misfit(say(kNoNumber, langId, {label}));
   }
@@ -376,7 +383,7 @@ Result<Variant> valueFromUserNumber(const dd::DeviceData& data, const dd::Variab
     }
     case ValueType::String:
     case ValueType::PackedAscii:
-      return valueFromUserText(data, def, platform::com::formatNumber(n), langId);
+      return valueFromUserText(data, def, platform::com::formatNumber(n), langId, fieldName);
     case ValueType::Date:
     case ValueType::Bytes:
       return misfit(say(kNumberDoesNotFit, langId, {label}));
@@ -401,8 +408,8 @@ Status tooLong(const std::string& label, size_t given, int length, uint16_t lang
 }  // namespace
 
 Result<Variant> valueFromUserText(const dd::DeviceData& data, const dd::VariableDef& def,
-                                  std::string_view input, uint16_t langId) {
-  const std::string label = labelOf(def);
+                                  std::string_view input, uint16_t langId, std::string_view fieldName) {
+  const std::string label = labelOf(def, fieldName);
   const std::string text(platform::com::trim(input));
   switch (def.type) {
     case ValueType::Float:
@@ -425,7 +432,7 @@ Result<Variant> valueFromUserText(const dd::DeviceData& data, const dd::Variable
         if (!range.empty()) error = say(kWithRange, langId, {error, range});
         return misfit(std::move(error));
       }
-      return valueFromUserNumber(data, def, *n, langId);
+      return valueFromUserNumber(data, def, *n, langId, fieldName);
     }
     case ValueType::Enum:
     case ValueType::BitEnum: {
@@ -438,7 +445,7 @@ Result<Variant> valueFromUserText(const dd::DeviceData& data, const dd::Variable
       if (!n) {
         return misfit(say(kTextNotAChoice, langId, {label, text}));
       }
-      return valueFromUserNumber(data, def, *n, langId);
+      return valueFromUserNumber(data, def, *n, langId, fieldName);
     }
     case ValueType::Bool:
       if (equalsNoCase(text, "true") || equalsNoCase(text, "yes") || text == "1" || text == "-1")

@@ -32,7 +32,9 @@ class BindableHost : public fakehost::FakeItemManager, public tolvar::HostItemAc
   tolvar::ItemDescription describeItem(const std::string&) override { return {}; }
   std::string itemText(const std::string&) override { return {}; }
   double itemNumber(const std::string&) override { return std::numeric_limits<double>::quiet_NaN(); }
-  tolvar::Status setItemFromText(const std::string&, const std::string&) override { return {}; }
+  tolvar::Status setItemFromText(const std::string&, const std::string&, const std::string&) override {
+    return {};
+  }
   tolvar::Status setItemNumber(const std::string&, double) override { return {}; }
 };
 

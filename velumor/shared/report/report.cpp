@@ -19,6 +19,7 @@
 #include "platform/com/text.h"
 #include "platform/com/variant.h"
 #include "platform/ui/controls.h"
+#include "velumor/shared/component.h"
 #include "velumor/shared/toolkit_load_resource.h"
 
 namespace velumor::shared::report {
@@ -71,7 +72,7 @@ std::string writeFailureText(int32_t number) {
 }
 
 void showFailure(const std::string& text, const std::string& title) {
-  ui::msgBox(text, ui::mb::OKOnly | ui::mb::Critical, title);
+  MsgBox(text, ui::mb::OKOnly | ui::mb::Critical, title);
 }
 
 // The text of an error raised while building or printing.
