@@ -45,10 +45,10 @@ expect-item PRIMARY_FIXED_CURRENT "1,500"
 # current single precision holds only as 0, which would leave fixed-current mode.
 set PRIMARY_FIXED_CURRENT 4
 text Sim CurrentText(0) "20,000"
-expect Sim CurrentText(0) LastError "Fixed loop current: \"20,000\" is not taken: \",\" could be a thousands separator. The decimal mark is \".\"; write thousands without a separator."
+expect Sim CurrentText(0) LastError "Current: \"20,000\" is not taken: \",\" could be a thousands separator. The decimal mark is \".\"; write thousands without a separator."
 expect Sim CurrentText(0) Text "4.000"
 text Sim CurrentText(0) "7E-46"
-expect Sim CurrentText(0) LastError "Fixed loop current: 7E-46 is too near 0 for a single-precision number and would be stored as 0 (the smallest other than 0 is 1.401298E-45)"
+expect Sim CurrentText(0) LastError "Current: 7E-46 is too near 0 for a single-precision number and would be stored as 0 (the smallest other than 0 is 1.401298E-45)"
 expect-item PRIMARY_FIXED_CURRENT 4
 text Sim CurrentText(0) "20,0000"
 expect-item PRIMARY_FIXED_CURRENT 20

@@ -1,5 +1,6 @@
 #include "tolvar/sim/item_values.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "platform/com/hex.h"
 #include "platform/com/text.h"
 #include "platform/res/user_number.h"
+#include "tolvar/sim/host_text.h"
 
 namespace tolvar::sim {
 
@@ -34,16 +36,13 @@ std::string fixedText(double v, int decimals) {
   return s;
 }
 
-std::string labelOf(const dd::VariableDef& def) {
+// How a refusal names the field: as the page does where the caller knows that name.
+std::string labelOf(const dd::VariableDef& def, std::string_view fieldName = {}) {
+  if (!fieldName.empty()) return std::string(fieldName);
   return def.label.empty() ? def.name : def.label;
 }
 
 // A refusal told to the user, in English and German; "%1" to "%3" take the arguments.
-struct Phrase {
-  const char* en;
-  const char* de;
-};
-
 constexpr Phrase kNotANumber{"%1: \"%2\" is not a number", "%1: \"%2\" ist keine Zahl"};
 constexpr Phrase kNoNumber{"%1: not a number", "%1: keine Zahl"};
 constexpr Phrase kNotAChoice{"%1: %2 is not one of its choices", "%1: %2 ist keine der Auswahlmöglichkeiten"};
@@ -76,28 +75,15 @@ constexpr Phrase kTooSmall{
     "%1: %2 liegt zu nah an 0 für %3 und würde als 0 gespeichert (die kleinste außer 0 ist %4)"};
 constexpr Phrase kSingle{"a single-precision number", "eine Zahl einfacher Genauigkeit"};
 constexpr Phrase kDouble{"a double-precision number", "eine Zahl doppelter Genauigkeit"};
+constexpr Phrase kCommunicationError{"Communication error", "Kommunikationsfehler"};
+constexpr Phrase kResponseCode{"Response code", "Antwortcode"};
+constexpr Phrase kWithDeviceStatus{"%1, device status %2", "%1, Gerätestatus %2"};
 constexpr Phrase kOctets{"%1: %2 octets in hexadecimal are needed (\"04 20 C4\")",
                          "%1: %2 Oktette hexadezimal sind nötig (\"04 20 C4\")"};
 
 // What the user gave does not fit the item; `text` says why, in the user's language.
 Status misfit(std::string text) {
   return Status::fail(Reason::InvalidArgument, std::move(text));
-}
-
-std::string say(const Phrase& phrase, uint16_t langId, std::initializer_list<std::string_view> args) {
-  const std::string_view pattern = platform::res::isGerman(langId) ? phrase.de : phrase.en;
-  std::string out;
-  for (size_t i = 0; i < pattern.size(); ++i) {
-    const char c = pattern[i];
-    if (c == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
-      const size_t arg = static_cast<size_t>(pattern[i + 1] - '1');
-      if (arg < args.size()) out += *(args.begin() + arg);
-      ++i;
-    } else {
-      out += c;
-    }
-  }
-  return out;
 }
 
 std::string numberForUser(double n, uint16_t langId) {
@@ -282,7 +268,8 @@ std::string enumerationText(const dd::EnumDef* e, double value) {
   return {};
 }
 
-std::string displayText(const dd::DeviceData& data, const dd::VariableDef& def, const Variant& v) {
+std::string displayText(const dd::DeviceData& data, const dd::VariableDef& def, const Variant& v,
+                        uint16_t langId) {
   using platform::com::VarType;
   switch (v.type()) {
     case VarType::Empty:
@@ -299,16 +286,17 @@ std::string displayText(const dd::DeviceData& data, const dd::VariableDef& def, 
         const uint8_t code = a.data[0];
         std::string text;
         if (code & 0x80) {
-          text = "Communication error";
+          text = say(kCommunicationError, langId, {});
         } else {
           text = enumerationText(responseCodes(data), code);
-          if (text.empty()) text = "Response code";
+          if (text.empty()) text = say(kResponseCode, langId, {});
         }
         char buf[64];
         std::snprintf(buf, sizeof buf, " (%u)", static_cast<unsigned>(code));
         text += buf;
         if (a.data.size() > 1)
-          text += ", device status " + platform::com::hexOctets(std::span(a.data).subspan(1, 1));
+          text = say(kWithDeviceStatus, langId,
+                     {text, platform::com::hexOctets(std::span(a.data).subspan(1, 1))});
         return text;
       }
       return platform::com::hexOctets(a.data);
@@ -349,7 +337,7 @@ std::string displayText(const dd::DeviceData& data, const dd::VariableDef& def, 
 
 std::string userText(const dd::DeviceData& data, const dd::VariableDef& def, const Variant& v,
                      uint16_t langId) {
-  std::string text = displayText(data, def, v);
+  std::string text = displayText(data, def, v, langId);
   const bool number =
       def.type == ValueType::Float || def.type == ValueType::Double || def.type == ValueType::Int;
   if (number && v.isNumeric()) return platform::res::withDecimalMark(std::move(text), langId);
@@ -371,8 +359,8 @@ bool validDateText(std::string_view s) {
 }
 
 Result<Variant> valueFromUserNumber(const dd::DeviceData& data, const dd::VariableDef& def, double n,
-                                    uint16_t langId) {
-  const std::string label = labelOf(def);
+                                    uint16_t langId, std::string_view fieldName) {
+  const std::string label = labelOf(def, fieldName);
   if (std::isnan(n) || std::isinf(n)) {
     return misfit(say(kNoNumber, langId, {label}));
   }
@@ -409,7 +397,9 @@ Result<Variant> valueFromUserNumber(const dd::DeviceData& data, const dd::Variab
           range = say(kRange, langId, {numberForUser(lo, langId), numberForUser(hi, langId)});
         return misfit(say(kOutside, langId, {label, numberForUser(n, langId), range}));
       }
-      if (single && std::fabs(n) > FLT_MAX)  // a described range wider than single precision
+      // A single-precision item holds no more than a float, whatever its description says, nor
+      // a number other than 0 that a float holds as 0: the device would keep 0.
+      if (single && std::fabs(n) > FLT_MAX)
         return beyondPrecision(def, label, numberForUser(n, langId), true, langId);
       if (single && n != 0.0 && static_cast<float>(n) == 0.0f)
         return beyondPrecision(def, label, numberForUser(n, langId), false, langId);
@@ -417,7 +407,7 @@ Result<Variant> valueFromUserNumber(const dd::DeviceData& data, const dd::Variab
     }
     case ValueType::String:
     case ValueType::PackedAscii:
-      return valueFromUserText(data, def, platform::com::formatNumber(n), langId);
+      return valueFromUserText(data, def, platform::com::formatNumber(n), langId, fieldName);
     case ValueType::Date:
     case ValueType::Bytes:
       return misfit(say(kNumberDoesNotFit, langId, {label}));
@@ -432,8 +422,8 @@ Status tooLong(const std::string& label, size_t given, int length, uint16_t lang
 }  // namespace
 
 Result<Variant> valueFromUserText(const dd::DeviceData& data, const dd::VariableDef& def,
-                                  std::string_view input, uint16_t langId) {
-  const std::string label = labelOf(def);
+                                  std::string_view input, uint16_t langId, std::string_view fieldName) {
+  const std::string label = labelOf(def, fieldName);
   const std::string text(platform::com::trim(input));
   switch (def.type) {
     case ValueType::Float:
@@ -444,7 +434,7 @@ Result<Variant> valueFromUserText(const dd::DeviceData& data, const dd::Variable
       const std::string range = describedRange(def, langId);
       switch (n.problem) {
         case Problem::None:
-          return valueFromUserNumber(data, def, n.value, langId);
+          return valueFromUserNumber(data, def, n.value, langId, fieldName);
         case Problem::Grouped: {
           const char mark = platform::res::decimalMark(langId);
           return misfit(
@@ -489,7 +479,7 @@ Result<Variant> valueFromUserText(const dd::DeviceData& data, const dd::Variable
       const platform::res::UserNumber n = platform::res::parseUserNumber(text, langId);
       if (n.problem != platform::res::UserNumber::Problem::None)
         return misfit(say(kTextNotAChoice, langId, {label, text}));
-      return valueFromUserNumber(data, def, n.value, langId);
+      return valueFromUserNumber(data, def, n.value, langId, fieldName);
     }
     case ValueType::Bool:
       if (equalsNoCase(text, "true") || equalsNoCase(text, "yes") || text == "1" || text == "-1")

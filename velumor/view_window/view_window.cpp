@@ -214,26 +214,9 @@ bool ViewWindow::takeSizeChange(int32_t& dW, int32_t& dH) {
   return FormLoaded_;
 }
 
-bool ViewWindow::hostFrameOffers(std::string_view operation) {
-  try {
-    if (!binding_.itemManager()) return false;
-    platform::com::Ptr<tolvar::HostFrame> frame;
-    int32_t status = 0;
-    binding_.itemManager()->GetFrame(frame, status);
-    if (!frame) return false;
-    Variant args[1] = {Variant(true)};
-    frame->invokeByName(operation, platform::com::InvokeKind::Method, args);
-    return false;
-  } catch (const platform::com::RuntimeError& e) {
-    return e.number() == err::WrongArgumentCount;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
-
 void ViewWindow::probeOptionalFrameOperations(std::string_view openNewMenu, std::string_view saveAsMenu) {
-  if (!hostFrameOffers("OpenFromDatabase")) ctl(openNewMenu).setEnabled(false);
-  if (!hostFrameOffers("SaveAsToDatabase")) ctl(saveAsMenu).setEnabled(false);
+  if (!binding_.hostFrameOffers("OpenFromDatabase")) ctl(openNewMenu).setEnabled(false);
+  if (!binding_.hostFrameOffers("SaveAsToDatabase")) ctl(saveAsMenu).setEnabled(false);
 }
 
 // ------------------------------------------------------------------ registration
@@ -341,8 +324,8 @@ void ViewWindow::askUpload() {
   // Kept alive through the box: the host may destroy the view meanwhile.
   platform::com::Ptr<platform::ui::Form> self(this);
   const int32_t answer =
-      platform::ui::msgBox(shared::LoadResStringByLang(10321),
-                           platform::ui::mb::OKCancel | platform::ui::mb::Exclamation, DevDescText_);
+      shared::MsgBox(shared::LoadResStringByLang(10321),
+                     platform::ui::mb::OKCancel | platform::ui::mb::Exclamation, DevDescText_);
   // The host may have destroyed the window while the question was open.
   if (!alive() || answer != platform::ui::mb::IdOK) return;
   QueueSeqStart("GET_TRANSMITTER_STATE_Octets");
@@ -684,7 +667,7 @@ void ViewWindow::askSaveOnExit() {
   double saveOnExit = 0;
   im->GetValue(SaveToDataBaseOnExitHandle(), saveOnExit, status);
   if (status != 0 || saveOnExit != 1.0 || !dirty) return;
-  if (platform::ui::msgBox(shared::LoadResStringByLang(95), platform::ui::mb::YesNo, DevDescText_) !=
+  if (shared::MsgBox(shared::LoadResStringByLang(95), platform::ui::mb::YesNo, DevDescText_) !=
       platform::ui::mb::IdYes)
     return;
   // The window may have lost its item manager while the question was open.
