@@ -80,6 +80,14 @@ int readOptions(int argc, char** argv, Options& o) {
               << "\" is not a language of the host; it takes de (German), en (English)\n";
     return 2;
   }
+  // Checked as "Set address / name" checks it: an address the device forbids would end in the
+  // data set and make it unloadable.
+  const tolvar::Result<std::string> address = tolvar::sim::checkedAddress(o.address);
+  if (!address) {
+    std::cerr << "velumor-host: --address " << address.text() << "\n";
+    return 2;
+  }
+  o.address = address.value();
   if (!o.lang.empty()) {
     setenv("VELUMOR_LANG", o.lang.c_str(), 1);
     platform::res::userLanguageChanged();
@@ -200,9 +208,20 @@ class WindowedFrontEnd {
           return frontend::qt::chooseDataSet(forSave, existing, current, german);
         });
     session.setAddressProvider([german](const std::string& current) {
-      return frontend::qt::askAddress(
-          current, [](const std::string& text) { return tolvar::sim::checkedAddress(text).ok(); }, german);
+      return frontend::qt::askAddress(current, addressEntry, german);
     });
+  }
+  // The dialog asks the frame's own check, so that it takes exactly what the frame takes.
+  static frontend::qt::AddressEntry addressEntry(const std::string& text) {
+    switch (tolvar::sim::addressFault(text)) {
+      case tolvar::sim::AddressFault::None:
+        return frontend::qt::AddressEntry::Good;
+      case tolvar::sim::AddressFault::Number:
+        return frontend::qt::AddressEntry::BadNumber;
+      case tolvar::sim::AddressFault::Tag:
+        break;
+    }
+    return frontend::qt::AddressEntry::BadTag;
   }
 
   frontend::qt::FrontEnd front_;
