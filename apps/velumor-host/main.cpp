@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include "apps/velumor-host/end_on_signal.h"
 #include "apps/velumor-host/environment.h"
 #include "apps/velumor-host/last_window.h"
 #include "frontend/qt/front_end.h"
@@ -187,8 +188,9 @@ int runScript(const Options& opt, host_core::SimulatedHost& host) {
 }
 
 #ifdef VELUMOR_WITH_QT
-// Step 4, the front end: real windows on real time, the host's questions in real dialogs, and
-// the watch that ends the host once its last window has gone (made before the first view).
+// Step 4, the front end: real windows on real time, the host's questions in real dialogs, the
+// watch that ends the host once its last window has gone (made before the first view), and
+// the end by Ctrl+C or SIGTERM, which closes the windows as the user would.
 class WindowedFrontEnd {
  public:
   explicit WindowedFrontEnd(tolvar::sim::HostSession& session) {
@@ -226,6 +228,7 @@ class WindowedFrontEnd {
 
   frontend::qt::FrontEnd front_;
   velumor_host::QuitOnLastWindow quitOnLastWindow_;
+  velumor_host::EndOnSignal endOnSignal_{front_};
 };
 
 // Step 5, the views: those asked for, or the supervision and the main view. False, said, when
