@@ -102,12 +102,12 @@ int readOptions(int argc, char** argv, Options& o) {
 int prepareEnvironment([[maybe_unused]] const Options& opt) {
 #ifdef VELUMOR_WITH_QT
   if (opt.offscreen || opt.scripted()) setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  if (!velumor_host::hasDisplay()) {
-    std::cerr << "velumor-host: no display: use --offscreen or --script\n";
-    return 2;
-  }
   if (std::string problem; !velumor_host::platformExists(problem)) {
     std::cerr << "velumor-host: " << problem << "\n";
+    return 2;
+  }
+  if (!velumor_host::hasDisplay()) {
+    std::cerr << "velumor-host: no display: use --offscreen or --script\n";
     return 2;
   }
   if (!std::getenv("XDG_RUNTIME_DIR")) {
