@@ -8,7 +8,7 @@
 #   scripts/run.sh [--dry-run] [velumor-host options]      (run.sh --help lists them)
 # --dry-run says what it would do, and installs, builds and runs nothing.
 # VELUMOR_BUILD_DIR names another build folder than build/default (configured by the default
-# preset's settings).
+# preset's settings); VELUMOR_JOBS the build's job count (else one per processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${VELUMOR_BUILD_DIR:-build/default}
@@ -48,7 +48,7 @@ fi
 
 # velumor-host brings the component and velumor-regsvr with it. One target keeps make's
 # up-to-date check short; its progress lines are cut to the percentage and the file.
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${VELUMOR_JOBS:-$(nproc 2>/dev/null || echo 2)}
 progress() {
   sed -u -E -e '/^\[ *[0-9]+%\] Built target/d' -e '/^g?make(\[[0-9]+\])?: (Entering|Leaving) directory/d' \
     -e 's#^(\[ *[0-9]+%\]) (Building|Linking) [A-Z+]+ [a-z ]*object ([^ ]*/)?CMakeFiles/[^/]+\.dir/(.*)\.o$#\1 \3\4#' \
