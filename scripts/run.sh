@@ -38,12 +38,20 @@ done
 
 step "checking the packages the build needs" bash scripts/setup.sh
 # The build tool configures again by itself when a CMakeLists.txt changed; done here only once.
+# Its report is shown where it fails.
+configure=(cmake --preset default)
+[ "$build" = build/default ] || configure+=(-B "$build")
 if [ -f "$build/CMakeCache.txt" ]; then
   [ -z "$dry" ] || say "would not configure: $build is configured already"
-elif [ "$build" = build/default ]; then
-  step "configuring the build in $build (once)" cmake --preset default
+elif [ -n "$dry" ]; then
+  say "would run: ${configure[*]} (configuring the build in $build)"
 else
-  step "configuring the build in $build (once)" cmake --preset default -B "$build"
+  say "configuring the build in $build (once; this takes a minute at most)"
+  if ! report=$("${configure[@]}" 2>&1); then
+    echo "$report"
+    say "configuring failed"
+    exit 1
+  fi
 fi
 
 # velumor-host brings the component and velumor-regsvr with it. One target keeps make's
@@ -58,7 +66,10 @@ if [ -n "$dry" ]; then
   say "would build velumor-host with the component and velumor-regsvr: cmake --build $build --target velumor-host -j $jobs"
 else
   say "building velumor-host with the component and velumor-regsvr in $build ($jobs jobs; a first build takes several minutes)"
-  cmake --build "$build" --target velumor-host -j "$jobs" 2>&1 | progress
+  if ! cmake --build "$build" --target velumor-host -j "$jobs" 2>&1 | progress; then
+    say "the build failed; what the compiler said is above"
+    exit 1
+  fi
 fi
 
 if [ -n "$dry" ]; then

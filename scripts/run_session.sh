@@ -98,9 +98,18 @@ display_problem() {
     echo "${wayland}no display is set (DISPLAY is empty)"
     return 0
   fi
-  # Only connecting tells whether the server is there and lets us in.
-  local said
-  said=$(timeout 10 python3 - <<'PY' || echo "the display $DISPLAY did not answer"
+  # Only connecting tells whether the server is there and lets us in: xdpyinfo (x11-utils) asks
+  # quickest, else the X library itself through python.
+  local said=
+  if command -v xdpyinfo >/dev/null; then
+    timeout 10 xdpyinfo >/dev/null 2>&1
+    case $? in
+      0) ;;
+      124) said="the display $DISPLAY did not answer" ;;
+      *) said="the display $DISPLAY cannot be opened" ;;
+    esac
+  else
+    said=$(timeout 10 python3 - <<'PY' || echo "the display $DISPLAY did not answer"
 import ctypes, os, sys
 try:
     x = ctypes.CDLL("libX11.so.6")
@@ -116,6 +125,7 @@ else:
     x.XCloseDisplay(d)
 PY
 )
+  fi
   [ -z "$said" ] || echo "$wayland$said"
 }
 
