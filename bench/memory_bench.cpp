@@ -15,19 +15,23 @@
 // the windows, in ms (page_switch_main_p95, page_switch_diag_p95).
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QTabBar>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_session.h"
 #include "frontend/qt/front_end.h"
 #include "platform/com/variant.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/event_loop.h"
 #include "platform/ui/form.h"
 #include "tolvar/sim/frame_operations.h"
 
@@ -91,8 +95,37 @@ double percentile(std::vector<double> v, double p) {
   return v[i];
 }
 
-// Milliseconds from a click on a tab until its page is drawn, its widgets made anew, and the
-// page left has given its widgets back: every tab of every strip in turn, `rounds` times.
+// Counts the paints Qt delivers to one window's widgets while `when` holds, as the window system
+// has them drawn.
+class PaintCounter : public QObject {
+ public:
+  PaintCounter(QWidget* window, std::function<bool()> when) : window_(window), when_(std::move(when)) {
+    QApplication::instance()->installEventFilter(this);
+  }
+  ~PaintCounter() override { QApplication::instance()->removeEventFilter(this); }
+  PaintCounter(const PaintCounter&) = delete;
+  PaintCounter& operator=(const PaintCounter&) = delete;
+  int paints() const { return paints_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint)
+      if (auto* w = qobject_cast<QWidget*>(watched);
+          w && (w == window_ || window_->isAncestorOf(w)) && when_())
+        ++paints_;
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+  std::function<bool()> when_;
+  int paints_ = 0;
+};
+
+// Milliseconds from a user's click on a tab until its page is drawn by Qt's loop, as the window
+// system has it drawn, and the loop has worked off what the click left (the page left gives its
+// widgets back): every tab of every strip in turn, `rounds` times. The click is a mouse press and
+// release posted to the tab bar, so it takes the way real input takes.
 std::vector<double> pageSwitchTimes(frontend::qt::FrontEnd& front, platform::ui::Form& window, int rounds) {
   std::vector<double> ms;
   QWidget* shown = front.window(window);
@@ -105,14 +138,39 @@ std::vector<double> pageSwitchTimes(frontend::qt::FrontEnd& front, platform::ui:
       for (int step = 1; step <= bar->count(); ++step) {
         const int tab = step % bar->count();
         if (tab == bar->currentIndex()) continue;
+        const QPointF at = bar->tabRect(tab).center();
+        const QPointF global = bar->mapToGlobal(at);
+        // Only paints of the window with the new page selected count: the tab bar draws its
+        // pressed tab before the page is there.
+        PaintCounter painted(shown, [&] { return strip->selectedPosition() == tab + 1; });
         QElapsedTimer t;
         t.start();
-        bar->setCurrentIndex(tab);  // as a click does; the strip hands it on once Qt's loop runs
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-        const bool selected = strip->selectedPosition() == tab + 1;  // a page the meter lacks is refused
-        shown->repaint();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);  // the page left goes
-        if (selected) ms.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+        QCoreApplication::postEvent(bar, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                         Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(bar, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                                                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+        // Until the page is drawn with all the switch brought (its values, the page left given
+        // back): the time of the last paint that followed within 30 ms of the one before, with
+        // nothing left for the window to work off. A page that is refused (one the meter lacks)
+        // says so long before 100 ms and is not counted.
+        double lastPaintMs = -1;
+        int seen = 0;
+        QElapsedTimer quiet;
+        quiet.start();
+        while (t.elapsed() < 2000) {
+          QApplication::processEvents(QEventLoop::AllEvents);
+          if (painted.paints() > seen) {
+            seen = painted.paints();
+            lastPaintMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
+            quiet.restart();
+          } else if (seen > 0 && quiet.elapsed() >= 30 && !notificationsPending(window) &&
+                     !platform::ui::EventLoop::instance().hasPosted()) {
+            break;
+          } else if (seen == 0 && t.elapsed() > 100 && strip->selectedPosition() != tab + 1) {
+            break;
+          }
+        }
+        if (lastPaintMs >= 0) ms.push_back(lastPaintMs);
         runFor(20);
       }
     }

@@ -243,9 +243,28 @@ double drawnTickCost(BenchSession& session, int views, int changes) {
   return percentile(rounds, 0.5);
 }
 
+// Cycles the meter through empty pipe, overrange and normal, so that the measured values sweep
+// their ranges and the trend curves cross their plots, as a process that moves has them.
+class MovingMeter {
+ public:
+  explicit MovingMeter(BenchSession& session) : session_(session) {}
+  void next() {
+    static const char* const kConditions[] = {"empty-pipe", "overrange", "normal"};
+    const char* condition = kConditions[step_++ % 3];
+    if (!session_.host().scenario(condition).ok())
+      throw std::runtime_error(std::string("the meter refused the condition ") + condition);
+  }
+
+ private:
+  BenchSession& session_;
+  int step_ = 0;
+};
+
 // Eight trend windows connected to the meter with their plots full (a simulated minute and
 // more on the manual clock), then on the real drive: the share of a core they cost above the
-// same connected host without them.
+// same connected host without them. The windows' load comes in bursts (a beat every 250 ms, a
+// repaint where values moved), so it is taken over `ms` of a steady meter, and again with the
+// meter sweeping its ranges every 2.5 s (`trend8_cpu_moving`).
 void trendLoad(BenchSession& session, frontend::qt::FrontEnd& front, int ms) {
   auto& loop = platform::ui::EventLoop::instance();
   loop.useManualClock();
@@ -253,7 +272,7 @@ void trendLoad(BenchSession& session, frontend::qt::FrontEnd& front, int ms) {
   loop.advance(1000);
   front.startRealTime();
   runBlocking(200);
-  const Load without = measureLoad(ms);
+  const Load without = measureLoad(std::min(ms, 10000));
   front.stopRealTime();
   std::vector<platform::com::Ptr<tolvar::View>> trends;
   for (int i = 0; i < 8; ++i) trends.push_back(session.open("Velumor.VelumorDisplayTrendClass"));
@@ -261,13 +280,33 @@ void trendLoad(BenchSession& session, frontend::qt::FrontEnd& front, int ms) {
     loop.advance(1000);
     QApplication::processEvents();
   }
-  front.startRealTime();
-  runBlocking(200);
-  const Load with = measureLoad(ms);
-  report("trend8_cpu", with.cpuPercent - without.cpuPercent, "%",
-         ", \"with\": " + std::to_string(with.cpuPercent) +
-             ", \"without\": " + std::to_string(without.cpuPercent));
-  front.stopRealTime();
+  auto measured = [&](const char* name) {
+    front.startRealTime();
+    runBlocking(200);
+    const Load with = measureLoad(ms);
+    report(name, with.cpuPercent - without.cpuPercent, "%",
+           ", \"with\": " + std::to_string(with.cpuPercent) + ", \"without\": " +
+               std::to_string(without.cpuPercent) + ", \"seconds\": " + std::to_string(ms / 1000.0));
+    front.stopRealTime();
+  };
+  measured("trend8_cpu");
+
+  // The same windows with a meter that moves: their plots full of moving curves first.
+  MovingMeter meter(session);
+  for (int s = 0; s < 70; ++s) {
+    if (s % 3 == 0) meter.next();
+    loop.advance(1000);
+    QApplication::processEvents();
+  }
+  QTimer sweep;
+  sweep.setInterval(2500);
+  QObject::connect(&sweep, &QTimer::timeout, [&meter] { meter.next(); });
+  sweep.start();
+  measured("trend8_cpu_moving");
+  sweep.stop();
+  if (!session.host().scenario("normal").ok())
+    throw std::runtime_error("the meter refused the condition normal");
+
   for (auto& v : trends) session.close(v);
   session.host().frameOperations().disconnect();
   loop.advance(1000);
@@ -360,7 +399,7 @@ int main(int argc, char** argv) {
       front.stopRealTime();
     }
 
-    if (runs("trend")) trendLoad(session, front, gShort ? 300 : 5000);
+    if (runs("trend")) trendLoad(session, front, gShort ? 300 : 60000);
 
     platform::ui::EventLoop::instance().useManualClock();
     if (runs("drawn")) {

@@ -42,6 +42,8 @@ done
 for window in main diag sim trend analog digital bar; do
   "$bin/velumor-memory-bench" $short $window 2>/dev/null >>"$work/windows.jsonl"
 done
+# A trend window with a process that moves: its curves cross the whole plot.
+"$bin/velumor-memory-bench" $short --sweep trend 2>/dev/null >>"$work/windows.jsonl"
 
 # The headless test suite, as a developer runs it, with 8 jobs. A failing suite's time is
 # shown but does not count as holding the goal.

@@ -20,7 +20,11 @@ GOALS = {
     "tick_cost_32_drawn": (2.0, "max", "CPU per window per change with 32 main windows drawn by Qt"),
     "idle_cpu": (0.3, "max", "share of a core, main and diagnosis window open, nothing happening"),
     "idle_wakeups": (50.0, "max", "wake-ups per second of that idle host"),
-    "trend8_cpu": (3.0, "max", "share of a core above the connected host, eight full trend windows"),
+    "trend8_cpu": (3.0, "max", "share of a core above the connected host, eight full trend windows, 60 s"),
+    "trend8_cpu_moving": (3.0, "max", "the same with the meter sweeping its ranges, curves crossing the plots"),
+    "rss_trend_moving": (1.5, "max", "MiB per extra trend window whose curves cross the whole plot"),
+    "page_switch_main_p95": (30.0, "max", "a click on a main-window tab until its page is drawn, p95"),
+    "page_switch_diag_p95": (30.0, "max", "a click on a diagnosis-window tab until its page is drawn, p95"),
     "open_main_values_p95": (100.0, "max", "opening a main window until its first values are drawn, connected, p95"),
 }
 
@@ -65,6 +69,10 @@ def main(argv):
     # Memory per window class, each measured in its own process.
     # Memory per window class, each measured in its own process: opened offline ("rss:") and
     # used, connected ("rss_used:"; the diagnosis window's is rss_diag_used).
+    # The trend window whose curves cross its plot is a figure of its own: its normal use with a
+    # process that moves, measured with the meter sweeping its ranges.
+    if "rss_used_sweep:Velumor.VelumorDisplayTrendClass" in figures:
+        figures["rss_trend_moving"] = figures["rss_used_sweep:Velumor.VelumorDisplayTrendClass"]
     rss = {n: f for n, f in figures.items() if n.startswith("rss:")}
     if "rss:Velumor.VelumorMainViewClass" in rss:
         figures["rss_main"] = rss.pop("rss:Velumor.VelumorMainViewClass")
@@ -102,9 +110,10 @@ def main(argv):
     if "realtime_rate" in extra:
         d = extra["realtime_rate"]
         print("  realtime_rate: a plain 1 ms timer in the same loop meanwhile %.0f /s" % d["plain_timer_rate"])
-    if "trend8_cpu" in extra:
-        d = extra["trend8_cpu"]
-        print("  trend8_cpu: %.2f %% with the eight windows, %.2f %% without" % (d["with"], d["without"]))
+    for name in ("trend8_cpu", "trend8_cpu_moving"):
+        if name in extra:
+            d = extra[name]
+            print("  %s: %.2f %% with the eight windows, %.2f %% without" % (name, d["with"], d["without"]))
     if "rss_other_max" in extra:
         print("  rss_other_max: %s" % extra["rss_other_max"]["window"])
     print("\ngrowth:")

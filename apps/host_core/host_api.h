@@ -47,6 +47,12 @@ class HostApi {
     (void)code;
     return Status::fail(Reason::Unsupported, "this host cannot inject response codes");
   }
+  // The answer to the host's next data-set question (Open new ..., Save as ...): the set to
+  // open or save under, or nullopt for cancel.
+  virtual Status queueDataSetAnswer(std::optional<std::string> name) {
+    (void)name;
+    return Status::fail(Reason::Unsupported, "this host has no data sets");
+  }
   // Messages the host would show the user (database errors...), taken once.
   virtual std::vector<std::string> takeHostMessages() { return {}; }
 };

@@ -623,6 +623,21 @@ const CommandEntry kCommands[] = {
        c.headless().queueSaveFile(std::nullopt);
        return true;
      }},
+    // Queues the answer to the host's next data-set question (Open new ..., Save as ...): the
+    // set's name, or cancel. Fails on a host without data sets.
+    {{"dataset", "NAME"},
+     [](const Call& c) -> Outcome {
+       if (Status s = c.need(1); !s) return s;
+       const Status queued = c.host().queueDataSetAnswer(c.w[1]);
+       if (!queued) return queued;
+       return true;
+     }},
+    {{"canceldataset", ""},
+     [](const Call& c) -> Outcome {
+       const Status queued = c.host().queueDataSetAnswer(std::nullopt);
+       if (!queued) return queued;
+       return true;
+     }},
     // Queues the answer to the next printer dialog; fails on another answer or on COPIES that
     // is not a whole number from 1 to 9999.
     {{"printdialog", "ok [COPIES]|tofile|setup|cancel"},
@@ -646,6 +661,15 @@ const CommandEntry kCommands[] = {
          return c.fail("printdialog takes ok [COPIES] | tofile | setup | cancel");
        }
        c.headless().queuePrinter(a);
+       return true;
+     }},
+    // Takes the session's printer away (none) or gives it back (ready, as a session starts):
+    // without one, Print asks only the save dialog.
+    {{"printer", "none|ready"},
+     [](const Call& c) -> Outcome {
+       if (Status s = c.need(1); !s) return s;
+       if (c.w[1] != "none" && c.w[1] != "ready") return c.fail("printer takes none | ready");
+       c.headless().setPrinterReady(c.w[1] == "ready");
        return true;
      }},
     // Compares a model property (Caption, Tabs.Count, Panels(Key).Text, ...) with VALUE;

@@ -2,6 +2,7 @@
 // The scripted-session view of the simulated host.
 #include "apps/host_core/host_api.h"
 #include "tolvar/sim/dd/device_data.h"
+#include "tolvar/sim/frame_operations.h"
 #include "tolvar/sim/host_session.h"
 
 namespace host_core {
@@ -34,6 +35,10 @@ class SimulatedHost : public HostApi {
     if (!s_.deviceData().findRecord(record))
       return Status::fail(Reason::NotFound, "There is no record \"" + record + "\"");
     s_.injectResponse(record, code);
+    return {};
+  }
+  Status queueDataSetAnswer(std::optional<std::string> name) override {
+    s_.frameOperations().queueDataSetAnswer(std::move(name));
     return {};
   }
   std::vector<std::string> takeHostMessages() override { return s_.takeHostMessages(); }

@@ -366,6 +366,8 @@ std::string SessionGenerator::line() {
   }
   if (r < 80) return chance(0.7) ? "savefile " + pathValue() : "canceldialog";
   if (r < 82) {
+    // Now and then the printer goes or comes back: Print then asks the save dialog alone.
+    if (chance(0.15)) return chance(0.5) ? "printer none" : "printer ready";
     static const char* p[] = {"ok", "ok 2", "ok 0", "ok 1e20", "tofile", "setup", "cancel"};
     return std::string("printdialog ") + p[pick(7)];
   }

@@ -205,10 +205,11 @@ class WindowedFrontEnd {
   static void installDialogs(tolvar::sim::HostSession& session) {
     const bool german = platform::res::primaryLanguage(platform::res::userDefaultLangId()) ==
                         platform::res::primaryLanguage(platform::res::kLangGerman);
-    session.setDataSetChooser(
-        [german](bool forSave, const std::vector<std::string>& existing, const std::string& current) {
-          return frontend::qt::chooseDataSet(forSave, existing, current, german);
-        });
+    session.setDataSetChooser([german](const tolvar::sim::DataSetQuestion& q) {
+      return frontend::qt::chooseDataSet(q.forSave, q.existing, q.current, q.currentStored, q.database,
+                                         german);
+    });
+    session.showMessages(std::cerr);
     session.setAddressProvider([german](const std::string& current) {
       return frontend::qt::askAddress(current, addressEntry, german);
     });

@@ -1,6 +1,9 @@
 #pragma once
 // The Qt mirror of one loaded form: a top-level window, its menu bar, its client area and
 // one view per control. Internal to the front end; FrontEnd owns the windows.
+// FormWindow's members live by concern: form_window.cpp (the window, its client area and
+// what the user does to them), form_window_views.cpp (the views of the controls),
+// form_window_menus.cpp (the menu bar) and window_placement.cpp (where the window opens).
 #include <QMenuBar>
 #include <QObject>
 #include <QPointer>
@@ -16,6 +19,9 @@
 #include <vector>
 
 #include "frontend/qt/drawn_text.h"
+#include "frontend/qt/input_scope.h"
+#include "frontend/qt/menu_order.h"
+#include "frontend/qt/window_placement.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 
@@ -24,35 +30,7 @@ class QMenu;
 
 namespace frontend::qt {
 
-// Marks that a call into the model started from a widget is running. While one runs, the
-// widgets and views that the call makes obsolete are hidden at once and deleted when
-// control returns to Qt's event loop, never under the feet of the widget that called.
-class InputScope {
- public:
-  InputScope();
-  ~InputScope();
-  InputScope(const InputScope&) = delete;
-  InputScope& operator=(const InputScope&) = delete;
-  static bool active();
-  // Runs `f` once the outermost input has ended, unless `context` is gone by then.
-  static void whenDone(QObject* context, std::function<void()> f);
-};
-
-// Hides a QObject's widget and deletes it: at once, or later while an input is running.
-void disposeObject(QObject* o);
-
-// Runs `f` as a user event of `form`: keeps the form alive meanwhile, reports an error that
-// escapes instead of letting it into Qt, and delivers the work the call posted.
-void runGuarded(platform::ui::Form* form, const std::string& where, const std::function<void()>& f);
-
 class FormWindow;
-
-// Menu entries in the order a menu shows them: the members of a control array together, by
-// index, where the array's first member stands (members loaded at run time come last among
-// their container's children in the model).
-std::vector<platform::ui::MenuControl*> menuOrder(const std::vector<platform::ui::MenuControl*>& entries);
-// The menus directly inside `parent` (a menu, or the form for the menu bar), in that order.
-std::vector<platform::ui::MenuControl*> menuEntries(const platform::ui::Control& parent);
 
 // The view of one control: its widget, kept in step with the control's properties.
 class ControlView : public QObject, public platform::ui::ControlObserver {
@@ -266,17 +244,5 @@ class FormWindow : public QObject, public platform::ui::ControlObserver {
   // active, and the owner of a question asked while a window it opened is still coming up.
   static QPointer<QWidget>& lastShown();
 };
-
-// Where a window of `size` opens when it comes from `opener` (null: from no window): a step
-// down and to the right of it, or near the corner of `area` where that would leave `area`.
-// A place in `taken` (the top left corners of the windows already shown) is passed by.
-QPoint cascadePosition(const QRect& opener, const QSize& size, const QRect& area,
-                       const std::vector<QPoint>& taken = {});
-// The top left corner that keeps `frame` inside `area`, or its top left inside where it is larger.
-QPoint insideArea(const QRect& frame, const QRect& area);
-// The frame `window` will have once shown, taking the frame's margins from `like` (may be null).
-QRect framed(QWidget* window, QWidget* like);
-// Moves a shown window back inside its screen where its frame sticks out.
-void keepInsideScreen(QWidget* window);
 
 }  // namespace frontend::qt

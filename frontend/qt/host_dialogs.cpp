@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "frontend/qt/form_window.h"
+
 namespace frontend::qt {
 
 namespace {
@@ -21,16 +23,38 @@ std::string trimmed(const QString& s) {
   return s.trimmed().toStdString();
 }
 
+// The window a dialog of the host belongs to: the window the user asked from. Right after a
+// question of the host has closed no window is active yet; the one the user last turned to
+// is still the one that asked, and a dialog without an owner would stand apart from it.
+QWidget* dialogOwner() {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  QWidget* last = FormWindow::lastShown().data();
+  return last && last->isVisible() ? last : nullptr;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- data sets
 
 DataSetDialog::DataSetDialog(bool forSave, const std::vector<std::string>& existing,
-                             const std::string& current, bool german, QWidget* parent)
-    : QDialog(parent), forSave_(forSave), german_(german), current_(current) {
+                             const std::string& current, bool currentStored, const std::string& database,
+                             bool german, QWidget* parent)
+    : QDialog(parent), forSave_(forSave), german_(german), current_(current), currentStored_(currentStored) {
   setWindowTitle(forSave ? tr2(german, "Datensatz speichern unter", "Save data set as")
                          : tr2(german, "Datensatz öffnen", "Open data set"));
   auto* layout = new QVBoxLayout(this);
+  // Where the sets are: the panels of the windows name only the file. A long path is cut in
+  // the middle and shown whole in the tooltip.
+  auto* file = new QLabel(this);
+  file->setObjectName("database");
+  const QString path = QString::fromStdString(database);
+  const QString heading = tr2(german, "Datenbank: ", "Database: ");
+  constexpr int kWidestPath = 480;
+  file->setText(heading + file->fontMetrics().elidedText(path, Qt::ElideMiddle, kWidestPath));
+  file->setToolTip(path);
+  file->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(file);
   layout->addWidget(new QLabel(
       existing.empty()
           ? tr2(german, "Die Datenbank enthält noch keinen Datensatz.", "The database holds no data set yet.")
@@ -79,9 +103,12 @@ void DataSetDialog::update() {
 void DataSetDialog::accept() {
   const std::string name = chosen();
   if (name.empty()) return;
-  if (forSave_ && name != current_) {
-    // Saving over another set loses what it held: only when the user says so.
-    const QString wanted = QString::fromStdString(name);
+  const QString wanted = QString::fromStdString(name);
+  const bool ownSet =
+      currentStored_ && wanted.compare(QString::fromStdString(current_), Qt::CaseInsensitive) == 0;
+  if (forSave_ && !ownSet) {
+    // Saving over a set that is not the user's own of this session loses what it held: only
+    // when the user says so. Before the session has saved, even the proposed name is such a set.
     for (int i = 0; i < list_->count(); ++i) {
       if (list_->item(i)->text().compare(wanted, Qt::CaseInsensitive) != 0) continue;
       const auto answer =
@@ -97,8 +124,9 @@ void DataSetDialog::accept() {
 }
 
 std::optional<std::string> chooseDataSet(bool forSave, const std::vector<std::string>& existing,
-                                         const std::string& current, bool german) {
-  DataSetDialog dialog(forSave, existing, current, german, QApplication::activeWindow());
+                                         const std::string& current, bool currentStored,
+                                         const std::string& database, bool german) {
+  DataSetDialog dialog(forSave, existing, current, currentStored, database, german, dialogOwner());
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.chosen();
 }

@@ -15,13 +15,14 @@ class QListWidget;
 
 namespace frontend::qt {
 
-// The data sets of the database in a list; saving also takes a new name. Accepting needs a
-// chosen set (opening) or a name that is not blank (saving); replacing another existing set
-// is asked first.
+// The data sets of the database in a list, with the database's file; saving also takes a new
+// name, proposing the current set. Accepting needs a chosen set (opening) or a name that is
+// not blank (saving); replacing a stored set is asked first, unless it is the current set and
+// that is the user's own (`currentStored`: opened or saved in this session).
 class DataSetDialog : public QDialog {
  public:
   DataSetDialog(bool forSave, const std::vector<std::string>& existing, const std::string& current,
-                bool german, QWidget* parent = nullptr);
+                bool currentStored, const std::string& database, bool german, QWidget* parent = nullptr);
   // The set chosen or the name typed, blanks around it removed.
   std::string chosen() const;
 
@@ -33,6 +34,7 @@ class DataSetDialog : public QDialog {
   bool forSave_;
   bool german_;
   std::string current_;
+  bool currentStored_;
   QListWidget* list_;
   QLineEdit* name_ = nullptr;
   QDialogButtonBox* buttons_;
@@ -65,7 +67,8 @@ class AddressDialog : public QDialog {
 
 // Run the dialogs modally over the active window; nullopt when the user cancelled.
 std::optional<std::string> chooseDataSet(bool forSave, const std::vector<std::string>& existing,
-                                         const std::string& current, bool german);
+                                         const std::string& current, bool currentStored,
+                                         const std::string& database, bool german);
 std::optional<std::string> askAddress(const std::string& current, AddressCheck check, bool german);
 
 }  // namespace frontend::qt

@@ -295,8 +295,11 @@ QtServices::QtServices(FrontEnd& frontEnd) : frontEnd_(frontEnd), measure_(1, 1,
 
 QtServices::~QtServices() = default;
 
-QWidget* QtServices::dialogParent() const {
+QWidget* QtServices::dialogParent(const platform::ui::Form* owner) const {
   if (QWidget* m = QApplication::activeModalWidget()) return m;
+  // The window that asks: its dialog opens over it, wherever the user was last.
+  if (owner && owner->isLoaded())
+    if (QWidget* w = frontEnd_.window(*owner); w && w->isVisible()) return w;
   // A window that has just opened asks before the window system has activated it: the question
   // belongs to it, not to the window it was opened from, which would then be raised above it.
   if (QWidget* newest = FormWindow::lastShown().data(); newest && newest->isVisible()) return newest;
@@ -305,13 +308,14 @@ QWidget* QtServices::dialogParent() const {
 
 int32_t QtServices::show(const std::string& text, int32_t style, const std::string& title) {
   NormalPointer pointer;
-  std::unique_ptr<QMessageBox> box = makeMessageBox(text, style, title, dialogParent());
+  std::unique_ptr<QMessageBox> box = makeMessageBox(text, style, title, dialogParent(nullptr));
   box->exec();
   return messageBoxAnswer(*box, box->clickedButton(), style);
 }
 
 std::optional<std::string> QtServices::saveFile(const platform::ui::SaveFileRequest& request) {
-  QFileDialog dlg(dialogParent(), request.title.empty() ? QStringLiteral("Save As") : qs(request.title));
+  QFileDialog dlg(dialogParent(request.owner),
+                  request.title.empty() ? QStringLiteral("Save As") : qs(request.title));
   dlg.setAcceptMode(QFileDialog::AcceptSave);
   dlg.setFileMode(QFileDialog::AnyFile);
   QStringList filters = qtNameFilters(request.filter);
@@ -320,12 +324,41 @@ std::optional<std::string> QtServices::saveFile(const platform::ui::SaveFileRequ
     dlg.selectNameFilter(filters.at(request.filterIndex - 1));
   QString ext = qs(request.defaultExt);
   while (ext.startsWith(QLatin1Char('.'))) ext.remove(0, 1);
-  if (!ext.isEmpty()) dlg.setDefaultSuffix(ext);
+  // Without an extension of the caller's, a name typed bare takes that of the chosen filter,
+  // and a proposed name follows the user's change of filter ("VR_Data.pdf" to "VR_Data.prn").
+  auto suffixOf = [](const QString& nameFilter) {
+    static const QRegularExpression single(QStringLiteral("\\(\\*\\.(\\w+)\\)$"));
+    const QRegularExpressionMatch m = single.match(nameFilter);
+    return m.hasMatch() ? m.captured(1) : QString();
+  };
+  if (!ext.isEmpty()) {
+    dlg.setDefaultSuffix(ext);
+  } else {
+    dlg.setDefaultSuffix(suffixOf(dlg.selectedNameFilter()));
+    QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg,
+                     [&dlg, filters, suffixOf](const QString& chosen) {
+                       const QString suffix = suffixOf(chosen);
+                       dlg.setDefaultSuffix(suffix);
+                       const QStringList typed = dlg.selectedFiles();
+                       if (suffix.isEmpty() || typed.size() != 1) return;
+                       const QFileInfo name(typed.front());
+                       for (const QString& other : filters)
+                         if (const QString was = suffixOf(other);
+                             !was.isEmpty() && name.suffix().compare(was, Qt::CaseInsensitive) == 0) {
+                           dlg.selectFile(name.completeBaseName() + QLatin1Char('.') + suffix);
+                           return;
+                         }
+                     });
+  }
   QString name = qs(request.fileName);
+  // The folder the caller names, else the one of the proposed path, else the one the user
+  // saved in last in this session.
   if (!request.initDir.empty())
     dlg.setDirectory(qs(request.initDir));
   else if (QFileInfo(name).isAbsolute())
     dlg.setDirectory(QFileInfo(name).absolutePath());
+  else if (!lastSavePath_.isEmpty())
+    dlg.setDirectory(QFileInfo(lastSavePath_).absolutePath());
   if (!name.isEmpty()) dlg.selectFile(QFileInfo(name).fileName());
   if (!(request.flags & kOverwritePrompt)) dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
   NormalPointer pointer;
@@ -344,23 +377,22 @@ platform::ui::PrinterAnswer QtServices::printer(const platform::ui::PrinterReque
   platform::ui::PrinterAnswer answer;
   if (request.setupOnly) {
     NormalPointer pointer;
-    QPageSetupDialog dlg(&pr, dialogParent());
+    QPageSetupDialog dlg(&pr, dialogParent(request.owner));
     answer.ok = dlg.exec() == QDialog::Accepted;
     answer.copies = pr.copyCount();
     return answer;
   }
   pr.setCopyCount(std::max(1, request.copies));
-  if (QPrinterInfo::availablePrinters().isEmpty()) {
-    // Without any printer there is nothing to choose: the printout becomes a PDF file that the
-    // user names when it is printed, proposed under the report's own name (print). The print
-    // dialog would offer only a file of its own naming ("print.pdf" in the home folder) and
-    // write it without asking where.
+  if (!hasPrinter()) {
+    // Without any printer there is nothing to choose: a printout goes to the PDF file its
+    // document names. The print dialog would offer only a file of its own naming ("print.pdf"
+    // in the home folder) and write it without asking where.
     printerChosen_ = false;
     answer.ok = true;
     answer.copies = pr.copyCount();
     return answer;
   }
-  QPrintDialog dlg(&pr, dialogParent());
+  QPrintDialog dlg(&pr, dialogParent(request.owner));
   dlg.setOption(QAbstractPrintDialog::PrintToFile, request.printToFileAllowed);
   NormalPointer pointer;
   if (dlg.exec() != QDialog::Accepted) return answer;
@@ -370,8 +402,12 @@ platform::ui::PrinterAnswer QtServices::printer(const platform::ui::PrinterReque
   bool toFile = pr.outputFormat() == QPrinter::PdfFormat && !pr.outputFileName().isEmpty();
   // Without any printer the PDF file stands in for the printer; only a user who had a
   // printer and chose a file asked for printing to a file.
-  answer.printToFile = toFile && !QPrinterInfo::availablePrinters().isEmpty();
+  answer.printToFile = toFile && hasPrinter();
   return answer;
+}
+
+bool QtServices::hasPrinter() const {
+  return !QPrinterInfo::availablePrinters().isEmpty();
 }
 
 float QtServices::pageWidth() const {
@@ -395,32 +431,25 @@ float QtServices::textHeight(const std::string& fontName, float fontSize) const 
 void QtServices::print(const platform::ui::PrintDocument& document) {
   QPrinter& pr = printerDevice();
   pr.setDocName(qs(document.title));
-  bool toFile = printerChosen_ && pr.outputFormat() == QPrinter::PdfFormat && !pr.outputFileName().isEmpty();
-  bool havePrinter = !QPrinterInfo::availablePrinters().isEmpty();
-  if (toFile || (havePrinter && pr.outputFormat() == QPrinter::NativeFormat)) {
-    if (toFile) {
-      QString out = pr.outputFileName();
-      if (!out.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-        pr.setOutputFileName(pdfPathBeside(out));
-    } else {
-      pr.setCopyCount(std::max(1, document.copies));
-    }
-    printDocument(document, pr);
-    lastPdf_ = toFile ? pr.outputFileName() : QString();
+  if (!document.pdfPath.empty()) {
+    writePdf(document, qs(document.pdfPath));
     return;
   }
-  // No printer is set up: the printout becomes a PDF file the user names, proposed under the
-  // document's own name beside the file saved last.
-  const QString own = !document.fileName.empty() ? qs(document.fileName)
-                      : document.title.empty()   ? QStringLiteral("printout.pdf")
-                                                 : qs(document.title) + QStringLiteral(".pdf");
-  QString proposal = lastSavePath_.isEmpty() ? own : QFileInfo(lastSavePath_).dir().filePath(own);
-  NormalPointer pointer;
-  QString path = QFileDialog::getSaveFileName(
-      dialogParent(), sessionText("Ausdruck als PDF speichern", "Save the printout as PDF"), proposal,
-      QStringLiteral("PDF (*.pdf)"));
-  if (path.isEmpty()) return;  // the user chose not to print
-  if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
+  bool toFile = printerChosen_ && pr.outputFormat() == QPrinter::PdfFormat && !pr.outputFileName().isEmpty();
+  if (!toFile && !(hasPrinter() && pr.outputFormat() == QPrinter::NativeFormat))
+    platform::com::raise(kPrinterError,
+                         utf8(sessionText("Es ist kein Drucker eingerichtet.", "No printer is set up.")));
+  if (toFile) {
+    QString out = pr.outputFileName();
+    if (!out.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) pr.setOutputFileName(pdfPathBeside(out));
+  } else {
+    pr.setCopyCount(std::max(1, document.copies));
+  }
+  printDocument(document, pr);
+  lastPdf_ = toFile ? pr.outputFileName() : QString();
+}
+
+void QtServices::writePdf(const platform::ui::PrintDocument& document, const QString& path) {
   // Drawn into memory and then written whole: an interrupted print leaves the old file or the
   // new one, and nothing beside it.
   QByteArray pdf;
@@ -428,7 +457,7 @@ void QtServices::print(const platform::ui::PrintDocument& document) {
     QBuffer buffer(&pdf);
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
-    writer.setPageLayout(pr.pageLayout());
+    writer.setPageLayout(printerDevice().pageLayout());
     writer.setResolution(600);
     writer.setTitle(qs(document.title));
     writer.setCreator(QApplication::applicationDisplayName());

@@ -1,6 +1,6 @@
 #pragma once
 // The platform services drawn with Qt: message boxes, the save-file and printer dialogs,
-// printing (to a printer, or to a PDF file where none is set up), the help viewer, the
+// printing (to a printer, or to the PDF file a document names), the help viewer, the
 // shell, modal runs and popup menus.
 #include <QImage>
 #include <QMessageBox>
@@ -71,6 +71,7 @@ class QtServices : public platform::ui::MessageBoxService,
   int32_t show(const std::string& text, int32_t style, const std::string& title) override;
   std::optional<std::string> saveFile(const platform::ui::SaveFileRequest& request) override;
   platform::ui::PrinterAnswer printer(const platform::ui::PrinterRequest& request) override;
+  bool hasPrinter() const override;
   float pageWidth() const override;
   float pageHeight() const override;
   float textWidth(const std::string& text, const std::string& fontName, float fontSize) const override;
@@ -91,7 +92,9 @@ class QtServices : public platform::ui::MessageBoxService,
   QPrinter& printerDevice() const;
 
  private:
-  QWidget* dialogParent() const;
+  // The window a dialog belongs to: a modal one in the way, else the window that asked.
+  QWidget* dialogParent(const platform::ui::Form* owner) const;
+  void writePdf(const platform::ui::PrintDocument& document, const QString& path);
 
   FrontEnd& frontEnd_;
   mutable std::unique_ptr<QPrinter> printer_;

@@ -376,6 +376,7 @@ void CommonDialogControl::ShowSave() {
   r.defaultExt = getProperty("DefaultExt").toString();
   r.initDir = getProperty("InitDir").toString();
   r.flags = getProperty("Flags").toLong();
+  r.owner = &form();
   std::optional<std::string> chosen = Services::dialogs().saveFile(r);
   if (!chosen) {
     if (getProperty("CancelError").toBool()) platform::com::raise(err::CancelSelected);
@@ -392,6 +393,7 @@ void CommonDialogControl::ShowPrinter() {
   r.flags = getProperty("Flags").toLong();
   r.copies = getProperty("Copies").toInteger();
   r.setupOnly = (r.flags & 0x40) != 0;  // the set-up dialog flag
+  r.owner = &form();
   PrinterAnswer a = Services::dialogs().printer(r);
   if (!a.ok) {
     if (getProperty("CancelError").toBool()) platform::com::raise(err::CancelSelected);

@@ -185,6 +185,7 @@ void HeadlessServices::reset() {
   printed_.clear();
   defaulted_.clear();
   sessionEnding_ = false;
+  printerReady_ = true;
 }
 
 HeadlessServices& Services::headless() {

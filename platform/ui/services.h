@@ -58,6 +58,7 @@ struct SaveFileRequest {
   std::string defaultExt;
   std::string initDir;
   int32_t flags = 0;
+  const Form* owner = nullptr;  // the window that asks: the dialog opens over it
 };
 
 struct PrinterRequest {
@@ -65,6 +66,7 @@ struct PrinterRequest {
   int32_t copies = 1;
   bool printToFileAllowed = true;
   bool setupOnly = false;  // the printer set-up dialog rather than the print dialog
+  const Form* owner = nullptr;
 };
 
 struct PrinterAnswer {
@@ -84,7 +86,7 @@ struct PrintRun {
 
 struct PrintDocument {
   std::string title;
-  std::string fileName;  // proposed for a PDF of it ("VR_Data.pdf"); empty: named after the title
+  std::string pdfPath;  // a PDF file to write instead of printing (where no printer is set up)
   int32_t copies = 1;
   std::vector<std::vector<PrintRun>> pages;
 };
@@ -107,6 +109,8 @@ class PLAT_API DialogService {
 class PLAT_API PrinterService {
  public:
   virtual ~PrinterService() = default;
+  // Whether a printer is set up; without one a printout can only become a PDF file.
+  virtual bool hasPrinter() const { return true; }
   // Page size in twips of the current printer (printable area).
   virtual float pageWidth() const = 0;
   virtual float pageHeight() const = 0;
@@ -168,6 +172,7 @@ class PLAT_API HeadlessServices : public MessageBoxService,
   int32_t show(const std::string& text, int32_t style, const std::string& title) override;
   std::optional<std::string> saveFile(const SaveFileRequest& request) override;
   PrinterAnswer printer(const PrinterRequest& request) override;
+  bool hasPrinter() const override { return printerReady_; }
   float pageWidth() const override { return 11906.0f * 0.8f; }
   float pageHeight() const override { return 16838.0f * 0.9f; }
   void print(const PrintDocument& document) override;
@@ -182,6 +187,8 @@ class PLAT_API HeadlessServices : public MessageBoxService,
   void queueMessageAnswer(int32_t answer) { msgAnswers_.push_back(answer); }
   void queueSaveFile(std::optional<std::string> path) { saveAnswers_.push_back(std::move(path)); }
   void queuePrinter(PrinterAnswer answer) { printerAnswers_.push_back(answer); }
+  // Whether the session has a printer (it has one until told otherwise).
+  void setPrinterReady(bool ready) { printerReady_ = ready; }
   size_t pendingAnswers() const { return msgAnswers_.size() + saveAnswers_.size() + printerAnswers_.size(); }
 
   const std::vector<ServiceRequest>& requests() const { return requests_; }
@@ -207,6 +214,7 @@ class PLAT_API HeadlessServices : public MessageBoxService,
   std::vector<PrintDocument> printed_;
   std::vector<ServiceRequest> defaulted_;
   bool sessionEnding_ = false;
+  bool printerReady_ = true;
 };
 
 // The installed services; the headless defaults until a front end installs its own.

@@ -2,7 +2,8 @@
 # shown with the decimal comma and taken with either mark; a refused value told in German and
 # nothing written; a current the meter refuses (30 mA), answered Ignore, is not reported as
 # finished and the field shows the meter's current again; a window opened while the output is
-# fixed shows the fixed current instead of writing its "0" over it.
+# fixed shows the fixed current instead of writing its "0" over it; the supervision prompt and
+# a refusal on the main window speak German and name the field as the page does.
 open Velumor.VelumorAlwaysView Always
 open Velumor.VelumorSimulationClass Sim
 run 100
@@ -19,13 +20,14 @@ expect-item PRIMARY_FIXED_CURRENT 12.5
 expect Sim CurrentText(0) Text "12,500"
 expect Sim CurrentText(0) LastError ""
 
-# No number: told why in German, the field shows the item again, nothing is written.
+# No number: told why in German, naming the field as its label on the page does, the field
+# shows the item again, nothing is written.
 text Sim CurrentText(0) "abc"
-expect Sim CurrentText(0) LastError "Fester Schleifenstrom: \"abc\" ist keine Zahl"
+expect Sim CurrentText(0) LastError "aktueller Wert: \"abc\" ist keine Zahl"
 expect Sim CurrentText(0) Text "12,500"
 expect-item PRIMARY_FIXED_CURRENT 12.5
 text Sim CurrentText(0) "1.234,5"
-expect Sim CurrentText(0) LastError "Fester Schleifenstrom: \"1.234,5\" ist keine Zahl"
+expect Sim CurrentText(0) LastError "aktueller Wert: \"1.234,5\" ist keine Zahl"
 expect-item PRIMARY_FIXED_CURRENT 12.5
 
 # The window reads the field's "12,500" as 12.5 mA: Adjust fixes the output there.
@@ -49,6 +51,7 @@ click Sim AdjustCommand
 run 3000
 expect Always . Visible true
 expect Always lblError Caption "VR_RESPONSE_PARAMETER_TOO_LARGE"
+expect Always lblResponse Caption "Übergebener Parameter zu groß (3), Gerätestatus 08"
 click Always cmdIgnore
 run 500
 expect-windows MessageForm 0
@@ -72,5 +75,15 @@ expect-message "Gerätedaten aus dem Gerät auslesen"
 expect Sim CurrentText(0) Text "12,500"
 expect-item PRIMARY_FIXED_CURRENT 12.5
 expect Sim OperationModeOption(1) Value true
+expect-no-error
+
+# A refusal on the main window names the field as its label does ("TAG-Nummer:"), not as the
+# device description calls the item.
+answer cancel
+open Velumor.VelumorMainViewClass Main
+run 500
+text Main DevDataText(1) "ZU-LANGER-TAG"
+expect Main DevDataText(1) LastError "TAG-Nummer: höchstens 8 Zeichen (13 eingegeben)"
+expect-item TAG "FT-101"
 expect-no-error
 answer yes

@@ -1,6 +1,6 @@
 # The parameter report of the main window against the simulated RQ4400, written to a text
-# file (compared with the stored report of the language the script runs in), and its
-# failure and cancel paths. No language-bound expectations: it runs in English and German.
+# file with and without a printer (each compared with the stored report of the language the
+# script runs in), and its failure and cancel paths. No language-bound expectations: it runs in English and German.
 open Velumor.VelumorAlwaysView always
 open Velumor.VelumorMainViewClass main
 run 50
@@ -14,6 +14,11 @@ run 50
 printdialog tofile
 savefile VR_Data.prn
 click main MenuPrint
+# Without a printer the save dialog alone is asked; a ".prn" name gets the same text.
+printer none
+savefile VR_Data_no_printer.prn
+click main MenuPrint
+printer ready
 run 50
 expect-no-message
 expect-no-error
@@ -38,6 +43,16 @@ savefile /sys/VR_Data.prn
 answer ok
 click main MenuPrint
 expect-message "/sys/VR_Data.prn"
+
+# Without a printer: a cancel writes nothing and says nothing; a PDF is printed.
+printer none
+canceldialog
+click main MenuPrint
+savefile VR_Data.pdf
+click main MenuPrint
+run 50
+expect-no-message
+printer ready
 
 # To the printer; the window goes on working afterwards.
 printdialog ok 2

@@ -518,7 +518,8 @@ class FakeHost final : public FakeItemManager, public tolvar::HostItemAccess {
   };
 
   std::map<std::string, Item, platform::ui::NoCaseLess> items;
-  int writes = 0;  // successful writes through the item access
+  int writes = 0;             // successful writes through the item access
+  std::string lastFieldName;  // the field name the last setItemFromText was given
 
   Item& number(const std::string& name, double v, std::string unit = {}) {
     Item& i = items[name];
@@ -599,7 +600,9 @@ class FakeHost final : public FakeItemManager, public tolvar::HostItemAccess {
     if (it == items.end() || it->second.type == "string") return std::numeric_limits<double>::quiet_NaN();
     return it->second.number;
   }
-  tolvar::Status setItemFromText(const std::string& name, const std::string& text) override {
+  tolvar::Status setItemFromText(const std::string& name, const std::string& text,
+                                 const std::string& fieldName = {}) override {
+    lastFieldName = fieldName;
     using tolvar::Reason;
     using tolvar::Status;
     auto it = items.find(name);

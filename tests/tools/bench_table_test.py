@@ -29,6 +29,9 @@ windows = [
     {"name": "rss_main_used_with_1", "value": 1.9, "unit": "MiB"},
     {"name": "tick_cost_drawn_8", "value": 3.0, "unit": "us"},
     {"name": "page_switch_main_p95", "value": 4.5, "unit": "ms"},
+    {"name": "page_switch_diag_p95", "value": 33.0, "unit": "ms"},
+    {"name": "trend8_cpu_moving", "value": 2.0, "unit": "%", "with": 2.5, "without": 0.5},
+    {"name": "rss_used_sweep:Velumor.VelumorDisplayTrendClass", "value": 1.72, "unit": "MiB"},
 ]
 failures = []
 with tempfile.TemporaryDirectory() as d:
@@ -51,6 +54,10 @@ expect = {  # name: (value, holds)
     "test_suite": (20.0, False),  # below its goal, but the suite failed
     "rss_main": (1.2, True),
     "rss_other_max": (1.6, False),  # the largest of the other windows, offline or used
+    "rss_trend_moving": (1.72, False),  # a figure of its own, not folded into rss_other_max
+    "trend8_cpu_moving": (2.0, True),
+    "page_switch_main_p95": (4.5, True),
+    "page_switch_diag_p95": (33.0, False),
     "idle_cpu": (None, False),  # not measured
 }
 if status != 0:
@@ -61,7 +68,7 @@ for name, (value, holds) in expect.items():
             or r["holds"] != holds:
         failures.append("%s: %r, expected value %r holds %r" % (name, r, value, holds))
 for line in ("rss_main_used_with_1", "tick_cost_drawn_8", "page_switch_main_p95", "the suite failed",
-             "0.50 % without", "rss_other_max: rss_used:Velumor.VelumorDisplayTrendClass"):
+             "trend8_cpu_moving: 2.50 % with", "0.50 % without", "rss_other_max: rss_used:Velumor.VelumorDisplayTrendClass"):
     if line not in text:
         failures.append("the table lacks %r" % line)
 for f in failures:

@@ -113,11 +113,12 @@ PY
 }
 tag_saved() { [ "$(dataset_tag "$1" "$2")" = "$3" ]; }
 
-# open_windows LANG DB MAIN-TITLE MENU-KEY: the host with the main and the table view, side by
-# side; the main view's first menu opens and closes, so both take input from then on.
+# open_windows LANG DB MAIN-TITLE MENU-KEY TABLE-TITLE: the host with the main and the table
+# view, side by side; the main view's first menu opens and closes, so both take input from then
+# on.
 open_windows() {
   start "$1" "$2" Velumor.VelumorMainViewClass GenericView.GenericViewClass
-  table=$(wait_window '^Items$')
+  table=$(wait_window "$5")
   main=$(wait_window "$3")
   xdotool windowmove "$table" 600 0
   local before
@@ -130,7 +131,7 @@ open_windows() {
 
 # ---- 1. English: the table view, the data-set dialogs, File > Exit
 db=$work/datasets.sqlite
-open_windows en "$db" '^Device Data, ' alt+f
+open_windows en "$db" '^Device Data, ' alt+f '^Items$'
 
 # The table view: typing an item's name selects its row, Tab reaches the value field.
 typed "$table" TAG
@@ -164,13 +165,14 @@ keys "$main" alt+f x
 expect_exit "File > Exit on its last window"
 
 # ---- 2. German: the close box, the save question, No
-open_windows de "$work/datasets-de.sqlite" '^Gerätedaten, ' alt+d
+# The table view speaks German too.
+open_windows de "$work/datasets-de.sqlite" '^Gerätedaten, ' alt+d '^Werte$'
 typed "$table" TAG
 keys "$table" Tab ctrl+a
 typed "$table" FT-303
 keys "$table" Return
 python3 "$here/xwin.py" close "$table"
-until_ok 10 gone '^Items$' || fail "the table view did not close"
+until_ok 10 gone '^Werte$' || fail "the table view did not close"
 python3 "$here/xwin.py" close "$main"
 # The typed value made the data set dirty: the main view asks whether to save it.
 box=$(wait_window '^RQ4400')

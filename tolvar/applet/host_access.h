@@ -42,7 +42,10 @@ class PLAT_API HostItemAccess {
   virtual double itemNumber(const std::string& name) = 0;  // NaN when not a number
   // Writes what the user typed or chose; a failure's text is a message for the user: NotFound,
   // Refused (read-only, the host has ended) or InvalidArgument (not a number, out of range...).
-  virtual Status setItemFromText(const std::string& name, const std::string& text) = 0;
+  // The message names the field `fieldName`, as the user reads it on the page; without one,
+  // the item's label.
+  virtual Status setItemFromText(const std::string& name, const std::string& text,
+                                 const std::string& fieldName = {}) = 0;
   virtual Status setItemNumber(const std::string& name, double value) = 0;
 };
 

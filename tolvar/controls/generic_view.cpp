@@ -5,6 +5,8 @@
 #include <exception>
 
 #include "platform/com/error.h"
+#include "platform/res/language.h"
+#include "platform/res/user_number.h"
 #include "platform/ui/event_loop.h"
 
 extern const unsigned char tolvar_generic_view_design[];
@@ -21,7 +23,10 @@ std::string designText() {
                      tolvar_generic_view_design_size);
 }
 
-constexpr const char* kRefused = "The value was not accepted.";
+// The window's own words in the session's language; the design holds the English ones.
+const char* say(const char* german, const char* english) {
+  return platform::res::isGerman(platform::res::userDefaultLangId()) ? german : english;
+}
 
 // Space below the list: name line, editor line and message.
 constexpr float kEditorArea = 1665.0f;
@@ -43,6 +48,8 @@ GenericViewForm::GenericViewForm() : Form("GenericViewForm", designText()) {
 GenericViewForm::~GenericViewForm() = default;
 
 void GenericViewForm::Form_Load() {
+  setCaption(say("Werte", "Items"));
+  ctl("ApplyButton").setCaption(say("Übernehmen", "Apply"));
   // Tab stops in dialog units: a long item name, then the value.
   ctlAs<ListBoxControl>("ItemList").setTabStops({160, 240});
 }
@@ -157,12 +164,17 @@ void GenericViewForm::showSelection() {
 void GenericViewForm::apply() {
   const std::string name = selectedItem();
   if (name.empty() || !link_) {
-    ctl("ErrorLabel").setCaption(name.empty() ? "Select an item first." : "No item manager is connected.");
+    ctl("ErrorLabel")
+        .setCaption(name.empty() ? say("Wählen Sie zuerst einen Wert.", "Select an item first.")
+                                 : say("Es ist kein Host verbunden.", "No item manager is connected."));
     return;
   }
   if (const Status set = link_.access->setItemFromText(name, ctl("ValueText").text()); !set) {
     // The typed text stays, so that the user can correct it.
-    ctl("ErrorLabel").setCaption(set.text().empty() ? kRefused : set.text());
+    ctl("ErrorLabel")
+        .setCaption(set.text().empty()
+                        ? say("Der Wert wurde nicht angenommen.", "The value was not accepted.")
+                        : set.text());
     return;
   }
   ctl("ErrorLabel").setCaption("");

@@ -199,8 +199,12 @@ class ItemBoundControl : public HostControl {
   // What every item control has last: LastError (at `lastErrorId`), the site's Visible and
   // the common design properties.
   static void addCommonMembers(Members& members, int32_t lastErrorId);
-  // Writes the user's `text` to `item`; the error to show, empty when the host took it.
+  // Writes the user's `text` to `item`; the error to show, empty when the host took it. The
+  // error names the field as fieldName() does.
   std::string writeItem(const std::string& item, const std::string& text);
+  // The name the user reads for this field on its page: by default the caption of the label
+  // that stands before it on its row (pageLabelOf); empty when there is none.
+  virtual std::string fieldName() const;
   // Ends a user's edit: LastError becomes `error`, and the field shows what `item` now holds
   // (a refused edit is undone). True when there was no error.
   bool endEdit(const std::string& item, const ItemWatch& watch, std::string error);
@@ -211,6 +215,14 @@ class ItemBoundControl : public HostControl {
   bool readOnlyItem_ = true;
   bool fromItem_ = false;  // text_ came from the edited item
 };
+
+// The caption the user reads for `field`: of the visible labels in its container that end
+// before it on its row, the nearest; without its accelerator marks and closing colon ("TAG-
+// Number:" gives "TAG-Number"). Empty when no label stands there.
+std::string pageLabelOf(const platform::ui::Control& field);
+// A caption as a name in a sentence: "&&" is a literal '&', a single '&' marks an accelerator
+// and goes, as do the blanks around it and a closing colon.
+std::string captionAsName(std::string_view caption);
 
 // Whether an item mode lets the user edit the item (0 editable, -1 selection field).
 inline bool modeEditable(int16_t mode) {

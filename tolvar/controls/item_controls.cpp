@@ -24,6 +24,12 @@ std::string refused() {
                                                                      : "The value was not accepted.";
 }
 
+std::string notAnEntry(const std::string& given) {
+  return platform::res::isGerman(platform::res::userDefaultLangId())
+             ? "\"" + given + "\" ist keiner der Einträge."
+             : "\"" + given + "\" is not one of the entries.";
+}
+
 std::string joinEntries(const std::vector<EnumEntry>& entries) {
   std::string out;
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -97,9 +103,51 @@ const std::string& ItemBoundControl::editedItem() const {
 }
 
 std::string ItemBoundControl::writeItem(const std::string& item, const std::string& text) {
-  const Status set = link_.access->setItemFromText(item, text);
+  const Status set = link_.access->setItemFromText(item, text, fieldName());
   if (set) return {};
   return set.text().empty() ? refused() : set.text();
+}
+
+std::string ItemBoundControl::fieldName() const {
+  return site() ? pageLabelOf(*site()) : std::string();
+}
+
+std::string captionAsName(std::string_view caption) {
+  std::string out;
+  for (size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&') {
+      if (i + 1 < caption.size() && caption[i + 1] == '&') out += caption[++i];
+      continue;
+    }
+    out += caption[i];
+  }
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!out.empty() && (blank(out.back()) || out.back() == ':')) out.pop_back();
+  size_t lead = 0;
+  while (lead < out.size() && blank(out[lead])) ++lead;
+  return out.substr(lead);
+}
+
+std::string pageLabelOf(const platform::ui::Control& field) {
+  using platform::ui::ControlType;
+  // A label may reach a few pixels into its field's box and still stand before it.
+  constexpr double kOverlap = 60.0;
+  const double top = field.top(), bottom = top + field.height(), left = field.left();
+  const platform::ui::Control* best = nullptr;
+  double bestRight = 0;
+  for (const auto& c : field.form().controls()) {
+    if (c->type() != ControlType::Label || c->container() != field.container() || !c->visible()) continue;
+    const double cTop = c->top(), cBottom = cTop + c->height();
+    const double cLeft = c->left(), cRight = cLeft + c->width();
+    if (cBottom <= top || cTop >= bottom) continue;           // another row
+    if (cLeft >= left || cRight > left + kOverlap) continue;  // not before the field
+    if (captionAsName(c->caption()).empty()) continue;
+    if (!best || cRight > bestRight) {
+      best = c.get();
+      bestRight = cRight;
+    }
+  }
+  return best ? captionAsName(best->caption()) : std::string();
 }
 
 bool ItemBoundControl::endEdit(const std::string& item, const ItemWatch& watch, std::string error) {
@@ -249,7 +297,7 @@ bool ComboControl::select(const Variant& entry) {
         }
     }
   }
-  if (!chosen) return endEdit(itemName_, watch_, "\"" + entry.toString() + "\" is not one of the entries.");
+  if (!chosen) return endEdit(itemName_, watch_, notAnEntry(entry.toString()));
   return endEdit(itemName_, watch_, writeItem(itemName_, chosen->text));
 }
 
@@ -292,6 +340,11 @@ const HostControl::Members& LabelTextUnitControl::members() {
 }
 
 LabelTextUnitControl::~LabelTextUnitControl() = default;
+
+std::string LabelTextUnitControl::fieldName() const {
+  std::string own = captionAsName(labelText_);
+  return own.empty() ? ItemBoundControl::fieldName() : own;
+}
 
 void LabelTextUnitControl::startWatches() {
   watchEdited(valueItemName_, valueWatch_);

@@ -95,6 +95,8 @@ class LabelTextUnitControl final : public ItemBoundControl {
   }
   void refresh() override;
   const std::string& editedItem() const override { return valueItemName_; }
+  // The row's own label, where it has one.
+  std::string fieldName() const override;
 
   std::string valueItemName_;
   int16_t itemMode_ = 0;

@@ -16,6 +16,7 @@
 #include "tolvar/sim/dataset_database.h"
 #include "tolvar/sim/host_scheduler.h"
 #include "tolvar/sim/host_session.h"
+#include "tolvar/sim/host_text.h"
 #include "tolvar/sim/item_store.h"
 #include "tolvar/sim/item_values.h"
 #include "tolvar/sim/rq4400_simulator.h"
@@ -30,6 +31,18 @@ namespace {
 
 constexpr int16_t kNormal = 0;
 constexpr int16_t kMinimized = 1;
+
+constexpr Phrase kChangedBeforeOpen{
+    "The data set \"%1\" has been changed. Save the changes before another data set is opened?",
+    "Der Datensatz „%1“ wurde geändert. Sollen die Änderungen gespeichert werden, bevor ein anderer "
+    "Datensatz geöffnet wird?"};
+constexpr Phrase kChangedBeforeReload{
+    "The data set \"%1\" has been changed. Save the changes before it is loaded from the database again? "
+    "Without saving, the changes are replaced.",
+    "Der Datensatz „%1“ wurde geändert. Sollen die Änderungen gespeichert werden, bevor er erneut aus der "
+    "Datenbank geladen wird? Ohne Speichern werden sie ersetzt."};
+constexpr Phrase kMenuFunctionMissing{"The device menu function \"%1\" is not offered by this host",
+                                      "Die Funktion „%1“ des Gerätemenüs bietet dieser Host nicht an"};
 
 }  // namespace
 
@@ -106,6 +119,9 @@ int32_t FrameOperations::connect() {
     connectJob_ = 0;
     simulator_->setOnline(true);
     session_.setHostItem("&&private&&connect", Variant(static_cast<double>(Connected)));
+    // The status once the connection stands: the views hear of it after "Connected", so
+    // that they draw it as current.
+    simulator_->reportStatus();
   });
   return 0;
 }
@@ -160,17 +176,40 @@ int32_t FrameOperations::loadFromDevice() {
 
 // ------------------------------------------------------------------ data sets
 
+std::string FrameOperations::dataSetCaption(const std::string& name) const {
+  // The views shorten a caption of 32 characters or more as a path, keeping its first three
+  // characters and its end: the set's name must come first and the whole caption stay shorter.
+  // So only the database file's name follows (messages and the data-set dialogs give the
+  // whole path), cut in its middle where it does not fit, and left out where not even a part
+  // of it would.
+  constexpr size_t kShorterThan = 32;
+  constexpr size_t kShortestPart = 8;  // "ab…qlite": less tells nothing
+  const std::string file = database_->path().filename().string();
+  const size_t nameChars = platform::com::codePointCount(name);
+  const size_t fileChars = platform::com::codePointCount(file);
+  const size_t around = 3;  // " (" and ")"
+  if (nameChars + fileChars + around < kShorterThan) return name + " (" + file + ")";
+  if (nameChars + around + kShortestPart >= kShorterThan) return name;
+  const size_t room = kShorterThan - 1 - nameChars - around;
+  const size_t head = (room - 1) / 2, tail = room - 1 - head;
+  const std::string_view f(file);
+  const size_t tailStart = platform::com::bytesOfCodePoints(f, fileChars - tail);
+  return name + " (" + std::string(platform::com::firstCodePoints(f, head)) + "…" +
+         std::string(f.substr(tailStart)) + ")";
+}
+
 int32_t FrameOperations::saveDataSet(const std::string& name) {
   DataSetDatabase::Items items;
   for (int32_t i = 0; i < store_->itemCount(); ++i)
     if (store_->def(i).dataSet) items.emplace_back(store_->name(i), store_->value(i));
-  if (const Status saved = database_->save(name, data_->device, items); !saved) {
+  if (const Status saved = database_->save(name, data_->device, items, data_); !saved) {
     session_.message(saved.text());
     return kStatusDatabase;
   }
   currentDataSet_ = name;
+  currentStored_ = true;
   session_.setHostItem("&&private&&Dirty", Variant(false));
-  session_.setHostItem("&&private_PM&&FileName", Variant(name + " (" + database_->path().string() + ")"));
+  session_.setHostItem("&&private_PM&&FileName", Variant(dataSetCaption(name)));
   return 0;
 }
 
@@ -188,29 +227,58 @@ int32_t FrameOperations::loadDataSet(const std::string& name) {
   }
   for (auto& [i, value] : apply) store_->set(i, value);
   currentDataSet_ = name;
+  currentStored_ = true;
   session_.setHostItem("&&private&&Dirty", Variant(false));
   session_.setHostItem("&&private&&CurrentSource", Variant(1.0));
-  session_.setHostItem("&&private_PM&&FileName", Variant(name + " (" + database_->path().string() + ")"));
+  session_.setHostItem("&&private_PM&&FileName", Variant(dataSetCaption(name)));
   return 0;
 }
 
+int32_t FrameOperations::keepChanges(bool reloading) {
+  const std::optional<Variant> dirty = session_.itemValue("&&private&&Dirty");
+  if (!dirty || numberOf(*dirty).value_or(0.0) == 0.0) return 0;
+  const int32_t answer = platform::ui::msgBox(
+      say(reloading ? kChangedBeforeReload : kChangedBeforeOpen, session_.langId(), {currentDataSet_}),
+      platform::ui::mb::YesNoCancel | platform::ui::mb::Exclamation, HostSession::kBoxTitle);
+  if (answer == platform::ui::mb::IdNo) return 0;
+  if (answer != platform::ui::mb::IdYes) return kStatusCancelled;
+  // A save that failed has said why; the changes stay and nothing is opened over them.
+  return saveToDatabase();
+}
+
 int32_t FrameOperations::loadFromDatabase() {
+  if (const int32_t kept = keepChanges(true); kept != 0) return kept;
   return loadDataSet(currentDataSet_);
 }
 
 int32_t FrameOperations::saveToDatabase() {
+  // Until the session has opened or saved a set, "default" is only a proposal: writing into it
+  // unasked would replace what an earlier session saved there.
+  if (!currentStored_ && dataSetChooser_) return saveAsToDatabase();
   return saveDataSet(currentDataSet_);
 }
 
 int32_t FrameOperations::chooseDataSet(bool forSaving, std::string& name) {
   name = currentDataSet_;
-  if (!dataSetChooser_) return 0;
-  const Result<std::vector<std::string>> names = database_->list();
-  if (!names) {
-    session_.message(names.text());
-    return kStatusDatabase;
+  std::optional<std::string> chosen;
+  if (dataSetChooser_) {
+    const Result<std::vector<std::string>> names = database_->list();
+    if (!names) {
+      session_.message(names.text());
+      return kStatusDatabase;
+    }
+    DataSetQuestion question;
+    question.forSave = forSaving;
+    question.existing = names.value();
+    question.current = currentDataSet_;
+    question.currentStored = currentStored_;
+    question.database = database_->path().string();
+    chosen = dataSetChooser_(question);
+  } else {
+    if (dataSetAnswers_.empty()) return 0;
+    chosen = std::move(dataSetAnswers_.front());
+    dataSetAnswers_.pop_front();
   }
-  auto chosen = dataSetChooser_(forSaving, names.value(), currentDataSet_);
   if (!chosen) return kStatusCancelled;
   if (!forSaving) {
     name = *chosen;
@@ -221,6 +289,7 @@ int32_t FrameOperations::chooseDataSet(bool forSaving, std::string& name) {
 }
 
 int32_t FrameOperations::openFromDatabase() {
+  if (const int32_t kept = keepChanges(false); kept != 0) return kept;
   std::string name;
   const int32_t status = chooseDataSet(false, name);
   return status != 0 ? status : loadDataSet(name);
@@ -300,7 +369,7 @@ int32_t FrameOperations::menuFunction(const std::string& function, const std::st
     startSequence("FULL_DOWNLOAD", result);
     return result;
   }
-  session_.message("The device menu function \"" + function + "\" is not offered by this host");
+  session_.message(say(kMenuFunctionMissing, session_.langId(), {function}));
   return kStatusNotSupported;
 }
 

@@ -3,6 +3,7 @@
 // the views start, the data sets in the database, the views and device-menu functions opened
 // through the frame. SimHostFrame (GetFrame's object) and a script's "frame" line both end here.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -46,6 +47,18 @@ AddressFault addressFault(const std::string& text, std::string* address = nullpt
 // The address or tag as kept; InvalidArgument naming the rule that `text` breaks.
 Result<std::string> checkedAddress(const std::string& text);
 
+// What the host asks the user when a data set is to be opened, or saved under a name.
+struct DataSetQuestion {
+  bool forSave = false;
+  std::vector<std::string> existing;  // the sets the database holds
+  std::string current;                // the session's set, proposed
+  // Whether the session opened or saved `current`: saving over it then replaces the user's own
+  // set; before that it only names the set a save goes to, and replacing a stored one is asked.
+  bool currentStored = false;
+  std::string database;  // the database file
+};
+using DataSetChooser = std::function<std::optional<std::string>(const DataSetQuestion&)>;
+
 class FrameOperations {
  public:
   // The session's parts must outlive this object; the session owns it.
@@ -58,7 +71,11 @@ class FrameOperations {
   int32_t disconnect();
   int32_t setAddress();
   int32_t loadFromDevice();
+  // Loading and opening ask first whether to save a changed set (Yes saves it into the current
+  // set, and a failed save opens nothing; Cancel changes nothing).
   int32_t loadFromDatabase();
+  // Into the current set; with a chooser, a session that has not opened or saved a set yet
+  // asks for the name first (as Save as does).
   int32_t saveToDatabase();
   int32_t openFromDatabase();
   int32_t saveAsToDatabase();
@@ -79,6 +96,10 @@ class FrameOperations {
   Result<std::string> call(const std::string& operation, const std::vector<std::string>& args);
 
   std::string currentDataSet() const { return currentDataSet_; }
+  // Whether the session has opened or saved its current set (else it only proposes "default").
+  bool currentDataSetStored() const { return currentStored_; }
+  // What the data-source panel shows: the set's name first, the database's file after it.
+  std::string dataSetCaption(const std::string& name) const;
 
   // --- hooks of an interactive host (headless sessions leave them unset)
   // The address the user enters; nullopt = cancelled. Headless: the address option.
@@ -87,16 +108,17 @@ class FrameOperations {
   }
   // The data set the user picks (forSave: a name to save under); nullopt = cancelled.
   // Headless: the current data set, at first the database's default set.
-  void setDataSetChooser(
-      std::function<std::optional<std::string>(bool forSave, const std::vector<std::string>& existing,
-                                               const std::string& current)>
-          chooser) {
-    dataSetChooser_ = std::move(chooser);
-  }
+  void setDataSetChooser(DataSetChooser chooser) { dataSetChooser_ = std::move(chooser); }
+  // A scripted session's answer to the next data-set question without a chooser: the set to
+  // open or save under, or nullopt for cancel. Without one the current set is taken.
+  void queueDataSetAnswer(std::optional<std::string> name) { dataSetAnswers_.push_back(std::move(name)); }
 
  private:
   int32_t saveDataSet(const std::string& name);
   int32_t loadDataSet(const std::string& name);
+  // Before the set is replaced by one from the database: 0 when it may be (not changed, or
+  // saved, or the user lets the changes go), else the status that keeps it.
+  int32_t keepChanges(bool reloading);
   // The ProgID a view is opened by: as given, or the one a bare class name stands for.
   std::string resolveProgId(const std::string& nameOrProgId) const;
   // The loaded window of an open view of the class, or null.
@@ -112,9 +134,10 @@ class FrameOperations {
   DataSetDatabase* database_;
   uint64_t connectJob_ = 0;
   std::string currentDataSet_;
+  bool currentStored_ = false;
   std::function<std::optional<std::string>(const std::string&)> addressProvider_;
-  std::function<std::optional<std::string>(bool, const std::vector<std::string>&, const std::string&)>
-      dataSetChooser_;
+  DataSetChooser dataSetChooser_;
+  std::deque<std::optional<std::string>> dataSetAnswers_;
 };
 
 }  // namespace tolvar::sim

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <system_error>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "platform/res/resource_module.h"
 #include "platform/ui/event_loop.h"
 #include "platform/ui/form.h"
+#include "platform/ui/services.h"
 #include "tolvar/sim/applet_utility.h"
 #include "tolvar/sim/dataset_database.h"
 #include "tolvar/sim/device_description.h"
@@ -81,7 +83,11 @@ HostSession::HostSession(const HostOptions& options)
     : HostSession(options, loadDescription(options).value()) {}
 
 HostSession::HostSession(HostOptions options, std::shared_ptr<const dd::DeviceData> data)
-    : options_(std::move(options)), link_(std::make_shared<SessionLink>()), data_(std::move(data)) {
+    : options_(std::move(options)),
+      link_(std::make_shared<SessionLink>()),
+      data_(std::move(data)),
+      langId_(descriptionLanguage(options_) == "de" ? platform::res::kLangGerman
+                                                    : platform::res::kLangEnglish) {
   if (options_.deviceFile.empty()) options_.deviceFile = defaultDeviceFile();
   if (options_.databaseFile.empty()) options_.databaseFile = DataSetDatabase::defaultPath();
   if (options_.registryFile.empty()) options_.registryFile = platform::com::ClassRegistry::defaultPath();
@@ -92,6 +98,7 @@ HostSession::HostSession(HostOptions options, std::shared_ptr<const dd::DeviceDa
   sequences_ = std::make_unique<SequenceEngine>(*store_, *scheduler_, *simulator_);
   database_ = std::make_unique<DataSetDatabase>(options_.databaseFile);
   database_->setBusyTimeoutMs(options_.databaseBusyTimeoutMs);
+  database_->setLanguage(langId_);
   loader_ = std::make_unique<platform::com::ServerLoader>(options_.registryFile);
 
   link_->session = this;
@@ -186,6 +193,11 @@ int32_t HostSession::connectionState() const {
 void HostSession::message(const std::string& text) {
   messages_.push_back(text);
   if (messageListener_) messageListener_(text);
+  if (!messageLog_) return;
+  *messageLog_ << "velumor-host: " << text << std::endl;
+  // Told at once and waited for: a save the user asked for at a window's close says that it
+  // failed while the window is still there.
+  platform::ui::msgBox(text, platform::ui::mb::OKOnly | platform::ui::mb::Exclamation, kBoxTitle);
 }
 
 std::vector<std::string> HostSession::takeHostMessages() {
@@ -423,9 +435,7 @@ void HostSession::setAddressProvider(std::function<std::optional<std::string>(co
   frame_->setAddressProvider(std::move(provider));
 }
 
-void HostSession::setDataSetChooser(
-    std::function<std::optional<std::string>(bool, const std::vector<std::string>&, const std::string&)>
-        chooser) {
+void HostSession::setDataSetChooser(DataSetChooser chooser) {
   frame_->setDataSetChooser(std::move(chooser));
 }
 

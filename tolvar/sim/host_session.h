@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "tolvar/applet/applet.h"
 #include "tolvar/applet/host_access.h"
 #include "tolvar/applet/result.h"
+#include "tolvar/sim/frame_operations.h"
 #include "tolvar/sim/session_link.h"
 
 namespace tolvar::dd {
@@ -144,17 +146,24 @@ class HostSession {
 
   // --- hooks of an interactive host (headless sessions leave them unset); see FrameOperations
   void setAddressProvider(std::function<std::optional<std::string>(const std::string& current)> provider);
-  void setDataSetChooser(
-      std::function<std::optional<std::string>(bool forSave, const std::vector<std::string>& existing,
-                                               const std::string& current)>
-          chooser);
+  void setDataSetChooser(DataSetChooser chooser);
 
-  // --- messages the host would show the user (database failures, views that would not open)
+  // --- messages the host tells the user (database failures, views that would not open), in
+  // the session's language (langId). A scripted session reads them here; the interactive host
+  // shows each at once (showMessages).
   std::vector<std::string> takeHostMessages();
   const std::vector<std::string>& hostMessages() const { return messages_; }
   void setMessageListener(std::function<void(const std::string&)> listener) {
     messageListener_ = std::move(listener);
   }
+  // Each message from now on is also shown in a message box of the host (the installed
+  // message-box service: over the window that asked, before the operation that failed returns)
+  // and written to `log` as one line.
+  void showMessages(std::ostream& log) { messageLog_ = &log; }
+  // The language of the host's texts: German or English, as the description's.
+  uint16_t langId() const { return langId_; }
+  // The title of the host's own message boxes.
+  static constexpr const char* kBoxTitle = "velumor-host";
 
  private:
   struct ViewEntry {
@@ -187,6 +196,8 @@ class HostSession {
   std::vector<std::string> messages_;
   std::function<void(const OpenedView&)> viewOpened_;
   std::function<void(const std::string&)> messageListener_;
+  std::ostream* messageLog_ = nullptr;
+  uint16_t langId_;
 };
 
 }  // namespace tolvar::sim

@@ -315,7 +315,9 @@ void ItemManager::GetValueText(int32_t lItemHandle, std::string& sText, bool bFl
   ItemStore* s;
   const int32_t i = itemOf(lItemHandle, s, status);
   if (i < 0) return;
-  sText = displayText(s->data(), s->def(i), bFlag ? s->shadow(i) : s->value(i));
+  // A text for the user: a record's response is told in the session's language.
+  sText = displayText(s->data(), s->def(i), bFlag ? s->shadow(i) : s->value(i),
+                      platform::res::userDefaultLangId());
 }
 
 void ItemManager::GetNamedValue(const std::string& sName, Variant& vValue, int32_t& status) {
@@ -409,7 +411,8 @@ double ItemManager::itemNumber(const std::string& name) {
   return numberOf(s->value(i)).value_or(std::numeric_limits<double>::quiet_NaN());
 }
 
-Result<int32_t> ItemManager::writableByName(const std::string& name, uint16_t langId) const {
+Result<int32_t> ItemManager::writableByName(const std::string& name, uint16_t langId,
+                                            const std::string& fieldName) const {
   const bool german = platform::res::isGerman(langId);
   int32_t status = 0;
   ItemStore* s = store(status);
@@ -420,7 +423,9 @@ Result<int32_t> ItemManager::writableByName(const std::string& name, uint16_t la
                         (german ? "Es gibt keinen Wert \"" : "There is no item \"") + name + "\"");
   const auto& def = s->def(i);
   if (def.access == dd::Access::ReadOnly)
-    return Status::fail(Reason::Refused, (def.label.empty() ? def.name : def.label) +
+    return Status::fail(Reason::Refused, (!fieldName.empty()  ? fieldName
+                                          : def.label.empty() ? def.name
+                                                              : def.label) +
                                              (german ? " kann nicht geändert werden" : " cannot be changed"));
   return i;
 }
@@ -433,12 +438,13 @@ Status ItemManager::writeChecked(ItemStore& s, int32_t index, const Result<Varia
   return {};
 }
 
-Status ItemManager::setItemFromText(const std::string& name, const std::string& text) {
+Status ItemManager::setItemFromText(const std::string& name, const std::string& text,
+                                    const std::string& fieldName) {
   const uint16_t lang = platform::res::userDefaultLangId();
-  const Result<int32_t> i = writableByName(name, lang);
+  const Result<int32_t> i = writableByName(name, lang, fieldName);
   if (!i) return i.error();
   ItemStore& s = link_->session->store();
-  return writeChecked(s, *i, valueFromUserText(s.data(), s.def(*i), text, lang));
+  return writeChecked(s, *i, valueFromUserText(s.data(), s.def(*i), text, lang, fieldName));
 }
 
 Status ItemManager::setItemNumber(const std::string& name, double value) {

@@ -55,7 +55,8 @@ class ItemManager : public AppletItemManager, public HostItemAccess {
   std::vector<std::string> itemNames() override;
   std::string itemText(const std::string& name) override;
   double itemNumber(const std::string& name) override;
-  Status setItemFromText(const std::string& name, const std::string& text) override;
+  Status setItemFromText(const std::string& name, const std::string& text,
+                         const std::string& fieldName = {}) override;
   Status setItemNumber(const std::string& name, double value) override;
 
  private:
@@ -68,8 +69,10 @@ class ItemManager : public AppletItemManager, public HostItemAccess {
   // when it changed a data-set item.
   int32_t write(ItemStore& s, int32_t index, const Variant& v);
   // The host's own writes by name: the item's index, or why it cannot be written, in the
-  // language `langId`; then the write of a checked value.
-  Result<int32_t> writableByName(const std::string& name, uint16_t langId) const;
+  // language `langId` (naming the field `fieldName` where the caller knows it); then the
+  // write of a checked value.
+  Result<int32_t> writableByName(const std::string& name, uint16_t langId,
+                                 const std::string& fieldName = {}) const;
   Status writeChecked(ItemStore& s, int32_t index, const Result<Variant>& value);
 
   SessionLinkPtr link_;

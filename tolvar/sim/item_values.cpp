@@ -1,5 +1,6 @@
 #include "tolvar/sim/item_values.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "platform/com/hex.h"
 #include "platform/com/text.h"
 #include "platform/res/user_number.h"
+#include "tolvar/sim/host_text.h"
 
 namespace tolvar::sim {
 
@@ -34,16 +36,13 @@ std::string fixedText(double v, int decimals) {
   return s;
 }
 
-std::string labelOf(const dd::VariableDef& def) {
+// How a refusal names the field: as the page does where the caller knows that name.
+std::string labelOf(const dd::VariableDef& def, std::string_view fieldName = {}) {
+  if (!fieldName.empty()) return std::string(fieldName);
   return def.label.empty() ? def.name : def.label;
 }
 
 // A refusal told to the user, in English and German; "%1" to "%3" take the arguments.
-struct Phrase {
-  const char* en;
-  const char* de;
-};
-
 constexpr Phrase kNotANumber{"%1: \"%2\" is not a number", "%1: \"%2\" ist keine Zahl"};
 constexpr Phrase kNoNumber{"%1: not a number", "%1: keine Zahl"};
 constexpr Phrase kNotAChoice{"%1: %2 is not one of its choices", "%1: %2 ist keine der Auswahlmöglichkeiten"};
@@ -64,28 +63,17 @@ constexpr Phrase kPackedCharacters{"%1: only upper-case letters, digits, blanks 
                                    "%1: nur Großbuchstaben, Ziffern, Leerzeichen und Satzzeichen passen"};
 constexpr Phrase kDate{"%1: a date is written YYYY-MM-DD (1900 to 2155)",
                        "%1: ein Datum wird JJJJ-MM-TT geschrieben (1900 bis 2155)"};
+constexpr Phrase kTooSmallForSingle{"%1: %2 is too close to 0 for single precision (it would become 0)",
+                                    "%1: %2 liegt für einfache Genauigkeit zu nahe an 0 (es würde 0)"};
+constexpr Phrase kCommunicationError{"Communication error", "Kommunikationsfehler"};
+constexpr Phrase kResponseCode{"Response code", "Antwortcode"};
+constexpr Phrase kWithDeviceStatus{"%1, device status %2", "%1, Gerätestatus %2"};
 constexpr Phrase kOctets{"%1: %2 octets in hexadecimal are needed (\"04 20 C4\")",
                          "%1: %2 Oktette hexadezimal sind nötig (\"04 20 C4\")"};
 
 // What the user gave does not fit the item; `text` says why, in the user's language.
 Status misfit(std::string text) {
   return Status::fail(Reason::InvalidArgument, std::move(text));
-}
-
-std::string say(const Phrase& phrase, uint16_t langId, std::initializer_list<std::string_view> args) {
-  const std::string_view pattern = platform::res::isGerman(langId) ? phrase.de : phrase.en;
-  std::string out;
-  for (size_t i = 0; i < pattern.size(); ++i) {
-    const char c = pattern[i];
-    if (c == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
-      const size_t arg = static_cast<size_t>(pattern[i + 1] - '1');
-      if (arg < args.size()) out += *(args.begin() + arg);
-      ++i;
-    } else {
-      out += c;
-    }
-  }
-  return out;
 }
 
 std::string numberForUser(double n, uint16_t langId) {
@@ -257,7 +245,8 @@ std::string enumerationText(const dd::EnumDef* e, double value) {
   return {};
 }
 
-std::string displayText(const dd::DeviceData& data, const dd::VariableDef& def, const Variant& v) {
+std::string displayText(const dd::DeviceData& data, const dd::VariableDef& def, const Variant& v,
+                        uint16_t langId) {
   using platform::com::VarType;
   switch (v.type()) {
     case VarType::Empty:
@@ -274,16 +263,17 @@ std::string displayText(const dd::DeviceData& data, const dd::VariableDef& def, 
         const uint8_t code = a.data[0];
         std::string text;
         if (code & 0x80) {
-          text = "Communication error";
+          text = say(kCommunicationError, langId, {});
         } else {
           text = enumerationText(responseCodes(data), code);
-          if (text.empty()) text = "Response code";
+          if (text.empty()) text = say(kResponseCode, langId, {});
         }
         char buf[64];
         std::snprintf(buf, sizeof buf, " (%u)", static_cast<unsigned>(code));
         text += buf;
         if (a.data.size() > 1)
-          text += ", device status " + platform::com::hexOctets(std::span(a.data).subspan(1, 1));
+          text = say(kWithDeviceStatus, langId,
+                     {text, platform::com::hexOctets(std::span(a.data).subspan(1, 1))});
         return text;
       }
       return platform::com::hexOctets(a.data);
@@ -324,7 +314,7 @@ std::string displayText(const dd::DeviceData& data, const dd::VariableDef& def, 
 
 std::string userText(const dd::DeviceData& data, const dd::VariableDef& def, const Variant& v,
                      uint16_t langId) {
-  std::string text = displayText(data, def, v);
+  std::string text = displayText(data, def, v, langId);
   const bool number =
       def.type == ValueType::Float || def.type == ValueType::Double || def.type == ValueType::Int;
   if (number && v.isNumeric()) return platform::res::withDecimalMark(std::move(text), langId);
@@ -346,8 +336,8 @@ bool validDateText(std::string_view s) {
 }
 
 Result<Variant> valueFromUserNumber(const dd::DeviceData& data, const dd::VariableDef& def, double n,
-                                    uint16_t langId) {
-  const std::string label = labelOf(def);
+                                    uint16_t langId, std::string_view fieldName) {
+  const std::string label = labelOf(def, fieldName);
   if (std::isnan(n) || std::isinf(n)) {
     return misfit(say(kNoNumber, langId, {label}));
   }
@@ -374,17 +364,26 @@ Result<Variant> valueFromUserNumber(const dd::DeviceData& data, const dd::Variab
       double lo, hi;
       typeRange(def, lo, hi);
       if (def.type == ValueType::BitEnum) lo = std::max(lo, 0.0);
+      // A single-precision item holds no more than a float, whatever its description says.
+      const bool single = def.type == ValueType::Float;
+      if (single && (lo < -FLT_MAX || hi > FLT_MAX)) {
+        lo = std::max(lo, static_cast<double>(-FLT_MAX));
+        hi = std::min(hi, static_cast<double>(FLT_MAX));
+      }
       if (n < lo || n > hi) {
         std::string range = describedRange(def, langId);
-        if (range.empty())
+        if (range.empty() || (single && (std::fabs(n) > FLT_MAX)))
           range = say(kRange, langId, {numberForUser(lo, langId), numberForUser(hi, langId)});
         return misfit(say(kOutside, langId, {label, numberForUser(n, langId), range}));
       }
+      // Nor does it hold a number that a float rounds to 0: the device would keep 0.
+      if (single && n != 0.0 && static_cast<float>(n) == 0.0f)
+        return misfit(say(kTooSmallForSingle, langId, {label, numberForUser(n, langId)}));
       return Variant(n);
     }
     case ValueType::String:
     case ValueType::PackedAscii:
-      return valueFromUserText(data, def, platform::com::formatNumber(n), langId);
+      return valueFromUserText(data, def, platform::com::formatNumber(n), langId, fieldName);
     case ValueType::Date:
     case ValueType::Bytes:
       return misfit(say(kNumberDoesNotFit, langId, {label}));
@@ -409,8 +408,8 @@ Status tooLong(const std::string& label, size_t given, int length, uint16_t lang
 }  // namespace
 
 Result<Variant> valueFromUserText(const dd::DeviceData& data, const dd::VariableDef& def,
-                                  std::string_view input, uint16_t langId) {
-  const std::string label = labelOf(def);
+                                  std::string_view input, uint16_t langId, std::string_view fieldName) {
+  const std::string label = labelOf(def, fieldName);
   const std::string text(platform::com::trim(input));
   switch (def.type) {
     case ValueType::Float:
@@ -433,7 +432,7 @@ Result<Variant> valueFromUserText(const dd::DeviceData& data, const dd::Variable
         if (!range.empty()) error = say(kWithRange, langId, {error, range});
         return misfit(std::move(error));
       }
-      return valueFromUserNumber(data, def, *n, langId);
+      return valueFromUserNumber(data, def, *n, langId, fieldName);
     }
     case ValueType::Enum:
     case ValueType::BitEnum: {
@@ -446,7 +445,7 @@ Result<Variant> valueFromUserText(const dd::DeviceData& data, const dd::Variable
       if (!n) {
         return misfit(say(kTextNotAChoice, langId, {label, text}));
       }
-      return valueFromUserNumber(data, def, *n, langId);
+      return valueFromUserNumber(data, def, *n, langId, fieldName);
     }
     case ValueType::Bool:
       if (equalsNoCase(text, "true") || equalsNoCase(text, "yes") || text == "1" || text == "-1")

@@ -39,8 +39,11 @@ std::optional<double> numberOf(const Variant& v);
 std::string enumerationText(const dd::EnumDef* e, double value);
 
 // What GetValueText and the host's controls show: the enumeration text, the number formatted
-// with the item's decimals, the text, the octets in hexadecimal; never the unit.
-std::string displayText(const dd::DeviceData& data, const dd::VariableDef& def, const Variant& v);
+// with the item's decimals, the text, the octets in hexadecimal; never the unit. A record's
+// response is told in words of the language `langId` ("Communication error (129), device
+// status 00"); the enumeration texts come from the description as it was loaded.
+std::string displayText(const dd::DeviceData& data, const dd::VariableDef& def, const Variant& v,
+                        uint16_t langId = 1033);
 
 // What the host's fields show: displayText, numbers with the decimal mark of `langId`
 // ("998,805" in German). Items, scripts and data sets keep the locale-free displayText.
@@ -50,11 +53,14 @@ std::string userText(const dd::DeviceData& data, const dd::VariableDef& def, con
 // What a user typed or chose, checked against the item (type, enumeration, range, length).
 // Numbers take "." or "," as the decimal mark (platform::res::parseUserNumber). When it does
 // not fit: InvalidArgument with a message for the user in the language `langId`, with the
-// range the description gives or the length allowed.
+// range the description gives or the length allowed. A single-precision item takes no number
+// beyond a float's range, nor one other than 0 that a float holds as 0. The message names the
+// field `fieldName`, the name the user reads beside it; without one, the item's label.
 Result<Variant> valueFromUserText(const dd::DeviceData& data, const dd::VariableDef& def,
-                                  std::string_view text, uint16_t langId = 1033);
+                                  std::string_view text, uint16_t langId = 1033,
+                                  std::string_view fieldName = {});
 Result<Variant> valueFromUserNumber(const dd::DeviceData& data, const dd::VariableDef& def, double number,
-                                    uint16_t langId = 1033);
+                                    uint16_t langId = 1033, std::string_view fieldName = {});
 
 // Host-side writes (scripts, the simulated meter): a number is stored as given, as a Double
 // (a Boolean item takes it as True when not 0); a text as given.

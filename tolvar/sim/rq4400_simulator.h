@@ -38,6 +38,12 @@ class Rq4400Simulator {
   static constexpr uint8_t kTooLarge = 3;
   static constexpr uint8_t kTooSmall = 4;
   static constexpr uint8_t kWriteProtected = 7;
+  // The range values (mass flow at 4 and 20 mA) against the sensor limits and minimum span,
+  // as the device's own table of response codes names them.
+  static constexpr uint8_t kUpperRangeTooHigh = 11;
+  static constexpr uint8_t kLowerRangeTooLow = 12;
+  static constexpr uint8_t kRangeOutOfLimits = 13;
+  static constexpr uint8_t kSpanTooSmall = 14;
 
   Rq4400Simulator(ItemStore& store, HostScheduler& scheduler);
   ~Rq4400Simulator();
@@ -52,8 +58,12 @@ class Rq4400Simulator {
   void step(int64_t ms, bool publish = true);
 
   // Runs the HART command of `record`: a read fills the record's items from the meter, a write
-  // gives the items' values to the meter. Returns the response code (0 = done).
+  // gives the items' values to the meter. Returns the response code (0 = done). A write whose
+  // values the meter would not hold (outside an item's range, range values outside the sensor
+  // limits or closer than the minimum span) is refused with its code and changes nothing.
   uint8_t execute(const dd::RecordDef& record);
+  // The items whose values the last command was refused for: the meter kept its own values.
+  const std::vector<std::string>& refusedItems() const { return refused_; }
   // The response octets of `record` with `code`: code, field device status, and for
   // command 48 the number of additional status octets (4 octets, most significant first).
   std::vector<uint8_t> response(const dd::RecordDef& record, uint8_t code) const;
@@ -88,6 +98,10 @@ class Rq4400Simulator {
   // Writes the status items, the field device status, the command-48 response and the device
   // variant to the host, as a status read would.
   void publishStatus();
+  // What the host reads as it goes online, as a HART master does: the status octets of command
+  // 48 with its response, and the field device status, reported to the views whether or not
+  // they changed, so that every status they show is current. No record runs for it.
+  void reportStatus();
 
   // The meter's own value of a parameter (what a read would bring).
   platform::com::Variant deviceValue(std::string_view name) const;
@@ -104,12 +118,15 @@ class Rq4400Simulator {
   double paramNamed(std::string_view name) const;
   // A unit, mode or selection code, and a count: a host may write any number into the item,
   // and converting one out of range is undefined, so such a value reads as no code (-1) or 0.
+  static int32_t codeOf(double value);
   int32_t codeNamed(std::string_view name) const;
   int64_t countNamed(std::string_view name) const;
   void setParam(int32_t index, const platform::com::Variant& v);
   void cycle();
   void computeOutputs();
   void publishMeasured();
+  // Writes `v` to the meter's memory and to the host's item `name`, as a read brings it.
+  void publishValue(std::string_view name, const platform::com::Variant& v);
   void applyFaultBits();
   double channelValue(int selection, int32_t& unit) const;
   double displayValue(int selection, int32_t& unit) const;
@@ -118,6 +135,16 @@ class Rq4400Simulator {
   // The steps of execute: a write gives the items to the meter, a read brings them back.
   uint8_t executeWrite(const dd::RecordDef& record);
   uint8_t executeRead(const dd::RecordDef& record);
+  // The record's items from the meter's memory to the host; status items are reported.
+  void deliver(const dd::RecordDef& record);
+  // The device's checks of what a write brings: each value against its item's range (codes 3
+  // and 4), then the range values against the sensor (11 to 14). Names what it refused.
+  uint8_t checkWrite(const dd::RecordDef& record);
+  uint8_t checkRangeValues(const dd::RecordDef& record);
+  // The totalizers count what flowed in `hours` at `shownFlow` (kg/h), overflowing into
+  // their counters.
+  void countTotalizers(double hours, double shownFlow);
+  void publishTotalizers();
   // Commands 140 to 147 reset a totalizer (and its overflow count) before they answer.
   void resetTotalizers(int command);
   // Command 48: each bytes item takes its slice of the status octets.
@@ -127,6 +154,7 @@ class Rq4400Simulator {
   HostScheduler& scheduler_;
   std::unordered_map<int32_t, platform::com::Variant> memory_;  // the meter's parameters by item
   std::unordered_map<std::string, uint8_t> injected_;           // folded record name -> code
+  std::vector<std::string> refused_;                            // items the last write was refused for
   std::array<uint8_t, kStatusOctets> octets_{};
   HostScheduler::JobId cycleJob_ = 0;
   bool online_ = false;

@@ -1,5 +1,7 @@
 #include "tolvar/sim/sequence_engine.h"
 
+#include <algorithm>
+
 #include "tolvar/sim/item_values.h"
 #include "tolvar/sim/status.h"
 
@@ -115,6 +117,7 @@ void SequenceEngine::respond() {
   const dd::RecordDef& r = record();
   const bool write = isWrite(r);
   run_->code = meter_.execute(r);
+  run_->refusedItems = meter_.refusedItems();
   const std::vector<uint8_t> octets = meter_.response(r, run_->code);
   run_->deviceStatus = octets.size() > 1 ? octets[1] : 0;
   const int32_t responseIndex = store_.indexOf(dd::recordResponseItem(r.name));
@@ -185,9 +188,13 @@ void SequenceEngine::decide(int32_t control) {
 }
 
 void SequenceEngine::showDeviceValues(const dd::RecordDef& r) {
+  const auto& refused = run_->refusedItems;
   for (const auto& name : r.items) {
     const int32_t i = store_.indexOf(name);
-    if (i >= 0 && !store_.def(i).dataSet) store_.set(i, meter_.deviceValue(name));
+    if (i < 0) continue;
+    // A value the device can never take would only be refused again at the next download.
+    const bool refusedValue = std::find(refused.begin(), refused.end(), store_.def(i).name) != refused.end();
+    if (!store_.def(i).dataSet || refusedValue) store_.set(i, meter_.deviceValue(name));
   }
 }
 

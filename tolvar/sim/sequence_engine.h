@@ -71,7 +71,8 @@ class SequenceEngine {
     int tries = 0;
     uint8_t code = 0;
     uint8_t deviceStatus = 0;
-    bool refused = false;  // a record ended with a response code and the run went on
+    bool refused = false;                   // a record ended with a response code and the run went on
+    std::vector<std::string> refusedItems;  // the items whose values the device refused
     int32_t watch = 0;
     HostScheduler::JobId job = 0;
     HostScheduler::JobId timeout = 0;
@@ -89,7 +90,8 @@ class SequenceEngine {
   void decide(int32_t control);
   void finishRecord(bool ok);
   // After the device refused a write: the record's items that only the device holds show
-  // the device's value again (data-set items keep the user's values for the next download).
+  // the device's value again, and so do the values the device refused as out of its limits;
+  // the data set keeps the user's other values for the next download.
   void showDeviceValues(const dd::RecordDef& record);
   void finish(bool ok);
   void stopWaiting();

@@ -95,7 +95,7 @@ void VelumorDiagViewForm::runFitRoutine(std::string_view key) {
 // size, so a group that missed any number of resizes catches up in one pass. Its rows move
 // across by half the width change (the block stays centred) and spread downwards: row i of
 // n by i/n of the height change. The Device buttons go with the rows they stand beside and
-// keep reaching to near the frame's right edge.
+// keep their design size: a wider window moves them, it does not stretch them.
 void VelumorDiagViewForm::fitGroupFrame(const Group& group) {
   platform::ui::TabStripControl& tabs = tabStrip("MainTab");
   Control& frame = ctl("Diag" + std::string(group.name) + "Frame");
@@ -123,7 +123,6 @@ void VelumorDiagViewForm::fitGroupFrame(const Group& group) {
       Control& button = ctl("DiagCommand", i);
       addTo(button, "Left", across);
       addTo(button, "Top", down);
-      addTo(button, "Width", dW - across);
     }
   }
 }

@@ -7,6 +7,7 @@
 
 #include "platform/ui/services.h"
 #include "velumor/main_view/velumor_main_view_form.h"
+#include "velumor/shared/component.h"
 #include "velumor/shared/toolkit_load_resource.h"
 #include "velumor/view_window/dynamic_menu.h"
 
@@ -95,8 +96,8 @@ void VelumorMainViewForm::TotalizerReset(bool volume, int32_t index) {
                                shared::LoadResStringByLang(row.questionId);
   platform::com::Ptr<platform::ui::Form> self(this);  // the host may destroy the view during the box
   DisableStartFormEntries();
-  const int32_t answer = platform::ui::msgBox(question, platform::ui::mb::YesNo | platform::ui::mb::Question,
-                                              dynamicMenu()->nickName());
+  const int32_t answer = shared::MsgBox(question, platform::ui::mb::YesNo | platform::ui::mb::Question,
+                                        dynamicMenu()->nickName());
   EnableStartFormEntries();
   // The window may have been closed while the question was open.
   if (!alive() || answer != platform::ui::mb::IdYes) return;

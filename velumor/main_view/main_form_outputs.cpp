@@ -9,6 +9,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/services.h"
 #include "velumor/main_view/velumor_main_view_form.h"
+#include "velumor/shared/component.h"
 #include "velumor/shared/toolkit_load_resource.h"
 #include "velumor/shared/velumor_help_functions.h"
 #include "velumor/view_window/dynamic_menu.h"
@@ -92,7 +93,7 @@ void VelumorMainViewForm::CheckOutputChoice(const view_window::VELUMOR_Notify_Ty
     VelumorMainViewForm& form;
     ~Enable() { form.EnableStartFormEntries(); }
   } enable{*this};
-  platform::ui::msgBox(message, platform::ui::mb::OKOnly | platform::ui::mb::Exclamation, title);
+  shared::MsgBox(message, platform::ui::mb::OKOnly | platform::ui::mb::Exclamation, title);
 }
 
 // ------------------------------------------------------------------ pulse output

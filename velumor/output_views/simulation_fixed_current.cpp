@@ -26,8 +26,8 @@ void VelumorSimulationForm::OperationModeOption_Click(int32_t Index) {
     if (!checked.value) {
       // Nothing is written: the item keeps the current it had. Only a user's click hears why.
       if (!synchronising_)
-        platform::ui::msgBox(fixedCurrentRefusal(checked, typed),
-                             platform::ui::mb::OKOnly | platform::ui::mb::Exclamation, DevDescText());
+        shared::MsgBox(fixedCurrentRefusal(checked, typed),
+                       platform::ui::mb::OKOnly | platform::ui::mb::Exclamation, DevDescText());
       return;
     }
     writeFixedCurrent(*checked.value);
@@ -101,8 +101,8 @@ void VelumorSimulationForm::Form_QueryUnload(int16_t& Cancel, int16_t UnloadMode
   } reset{closeQuestionOpen_};
   DisableStartFormEntries();
   const int32_t answer =
-      platform::ui::msgBox(shared::LoadResStringByLang(29041) + "\r\n" + shared::LoadResStringByLang(29042),
-                           platform::ui::mb::YesNo);
+      shared::MsgBox(shared::LoadResStringByLang(29041) + "\r\n" + shared::LoadResStringByLang(29042),
+                     platform::ui::mb::YesNo);
   EnableStartFormEntries();
   // The window may have gone while the box was open (the host's timers keep running).
   if (!alive()) return;

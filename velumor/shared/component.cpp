@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/com/server.h"
+#include "platform/ui/services.h"
 #include "velumor/shared/embedded_pictures.h"
 
 namespace velumor::shared::detail {
@@ -133,6 +134,10 @@ ComponentVersion componentVersion() {
 
 const char* componentLibraryName() {
   return "libvelumor.so";
+}
+
+int32_t MsgBox(const std::string& text, int32_t style, const std::string& title) {
+  return platform::ui::msgBox(text, style, title.empty() ? std::string(kProductName) : title);
 }
 
 }  // namespace velumor::shared

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "platform/com/ref.h"
 #include "platform/res/resource_module.h"
@@ -39,5 +40,13 @@ ComponentVersion componentVersion();
 
 // The file name of the component library, as the class registry and the host know it.
 const char* componentLibraryName();
+
+// The product's name, which a message box of the component carries when it has no title of
+// its own (not the name of the host program it runs in).
+inline constexpr const char* kProductName = "Velumor";
+
+// A message box through the installed service, titled `title`, or kProductName when that
+// is empty. The answer as platform::ui::msgBox gives it.
+int32_t MsgBox(const std::string& text, int32_t style, const std::string& title = {});
 
 }  // namespace velumor::shared

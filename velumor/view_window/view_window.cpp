@@ -341,8 +341,8 @@ void ViewWindow::askUpload() {
   // Kept alive through the box: the host may destroy the view meanwhile.
   platform::com::Ptr<platform::ui::Form> self(this);
   const int32_t answer =
-      platform::ui::msgBox(shared::LoadResStringByLang(10321),
-                           platform::ui::mb::OKCancel | platform::ui::mb::Exclamation, DevDescText_);
+      shared::MsgBox(shared::LoadResStringByLang(10321),
+                     platform::ui::mb::OKCancel | platform::ui::mb::Exclamation, DevDescText_);
   // The host may have destroyed the window while the question was open.
   if (!alive() || answer != platform::ui::mb::IdOK) return;
   QueueSeqStart("GET_TRANSMITTER_STATE_Octets");
@@ -677,7 +677,7 @@ void ViewWindow::askSaveOnExit() {
   double saveOnExit = 0;
   im->GetValue(SaveToDataBaseOnExitHandle(), saveOnExit, status);
   if (status != 0 || saveOnExit != 1.0 || !dirty) return;
-  if (platform::ui::msgBox(shared::LoadResStringByLang(95), platform::ui::mb::YesNo, DevDescText_) !=
+  if (shared::MsgBox(shared::LoadResStringByLang(95), platform::ui::mb::YesNo, DevDescText_) !=
       platform::ui::mb::IdYes)
     return;
   // The window may have lost its item manager while the question was open.

@@ -33,11 +33,16 @@ TEST(SessionGenerator, TheSameSeedGivesTheSameSessionAndEveryLineIsWellFormed) {
   fuzz::SessionGenerator a(knowledge()), b(knowledge());
   EXPECT_EQ(a.session(42), b.session(42));
   EXPECT_NE(a.session(42), a.session(43));
-  const std::set<std::string> known = {
-      "open",   "show",       "hide",           "destroy",     "close", "set",    "shadow",   "bytes",
-      "run",    "click",      "dblclick",       "rightclick",  "text",  "tab",    "resize",   "minimize",
-      "answer", "savefile",   "canceldialog",   "printdialog", "frame", "inject", "scenario", "dump",
-      "items",  "screenshot", "expect-no-error"};
+  const std::set<std::string> known = {"open",         "show",        "hide",
+                                       "destroy",      "close",       "set",
+                                       "shadow",       "bytes",       "run",
+                                       "click",        "dblclick",    "rightclick",
+                                       "text",         "tab",         "resize",
+                                       "minimize",     "answer",      "savefile",
+                                       "canceldialog", "printdialog", "frame",
+                                       "inject",       "scenario",    "dump",
+                                       "items",        "screenshot",  "expect-no-error",
+                                       "printer"};
   std::set<std::string> seen;
   for (uint64_t seed = 0; seed < 40; ++seed) {
     for (const auto& line : fuzz::commandLines(a.session(seed))) {

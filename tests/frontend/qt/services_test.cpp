@@ -1,6 +1,8 @@
 // The Qt services: message boxes, dialogs, printing, help, modal runs, and the model's
 // timers running on real time through every nested wait.
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontInfo>
@@ -296,28 +298,112 @@ TEST_F(QtServicesTest, SaveDialogUsesTheFiltersAndReturnsThePath) {
   EXPECT_EQ(number, 32755);
 }
 
-TEST_F(QtServicesTest, PrintingWithoutAPrinterWritesThePdfTheUserNames) {
-  if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "a printer is set up here";
+// The save dialog opens over the window that asked, also when another window came up after
+// it, and in the folder the user saved in last; a proposed name follows the chosen filter.
+TEST_F(QtServicesTest, SaveDialogOpensOverItsWindowInTheFolderUsedLast) {
+  QTemporaryDir first, second;
+  auto asking = platform::com::makeObject<MirrorForm>();
+  asking->show();
+  auto newer = platform::com::makeObject<MirrorForm>(kTimerDesign);
+  newer->show();
+  auto& dlg = asking->ctlAs<platform::ui::CommonDialogControl>("Dlg");
+  dlg.setProperty("Filter", Variant("PDF (*.pdf)|*.pdf|Printer File (*.prn)|*.prn"));
+  dlg.setProperty("FilterIndex", Variant(int16_t{1}));
+  struct Seen {
+    QWidget* parent = nullptr;
+    QString folder, proposed, afterSwitch;
+  };
+  auto answer = [&](Seen& seen, const QString& chosen, bool switchFilter) {
+    return whenReady([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; },
+                     [&seen, chosen, switchFilter] {
+                       auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                       seen.parent = d->parentWidget();
+                       seen.folder = d->directory().absolutePath();
+                       if (!d->selectedFiles().isEmpty())
+                         seen.proposed = QFileInfo(d->selectedFiles().front()).fileName();
+                       if (switchFilter) {
+                         auto* types = d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+                         if (types) {
+                           types->setCurrentIndex(1);
+                           Q_EMIT types->activated(1);  // as the user's choice does
+                         }
+                         if (!d->selectedFiles().isEmpty())
+                           seen.afterSwitch = QFileInfo(d->selectedFiles().front()).fileName();
+                       }
+                       if (!chosen.isEmpty()) d->selectFile(chosen);
+                       static_cast<QDialog*>(d)->accept();
+                     });
+  };
+  // First: a folder of the user's choosing.
+  dlg.setProperty("FileName", Variant("VR_Data.pdf"));
+  Seen one;
+  {
+    auto watch = answer(one, first.filePath(QStringLiteral("bericht.pdf")), true);
+    dlg.ShowSave();
+  }
+  EXPECT_EQ(one.parent, frontEnd.window(*asking));
+  EXPECT_EQ(one.proposed, QStringLiteral("VR_Data.pdf"));
+  EXPECT_EQ(one.afterSwitch, QStringLiteral("VR_Data.prn"));
+  EXPECT_EQ(dlg.getProperty("FileName").toString(),
+            first.filePath(QStringLiteral("bericht.pdf")).toStdString());
+  // Next: the same folder is offered, the proposed name in it; a bare name takes the
+  // extension of the filter shown.
+  dlg.setProperty("FileName", Variant("VR_Diag.pdf"));
+  Seen two;
+  {
+    auto watch = answer(two, QStringLiteral("zweiter"), false);
+    dlg.ShowSave();
+  }
+  EXPECT_EQ(two.folder, QDir(first.path()).absolutePath());
+  EXPECT_EQ(two.proposed, QStringLiteral("VR_Diag.pdf"));
+  EXPECT_EQ(dlg.getProperty("FileName").toString(),
+            first.filePath(QStringLiteral("zweiter.pdf")).toStdString());
+  // A folder the caller names wins over the one used last.
+  dlg.setProperty("InitDir", Variant(second.path().toStdString()));
+  Seen three;
+  {
+    auto watch = answer(three, {}, false);
+    dlg.ShowSave();
+  }
+  EXPECT_EQ(three.folder, QDir(second.path()).absolutePath());
+}
+
+// A document that names a PDF file is written there without a dialog, whether or not a
+// printer is set up; without a printer, one that names none is refused with a reason.
+TEST_F(QtServicesTest, APrintoutForAPdfFileIsWrittenThereWithoutAsking) {
   QTemporaryDir dir;
-  QString path = dir.filePath(QStringLiteral("Ausdruck"));
-  auto watch5 =
-      whenReady([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; },
-                [&] {
-                  auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-                  d->selectFile(path);
-                  static_cast<QDialog*>(d)->accept();  // as the Save button does
-                });
+  const QString path = dir.filePath(QStringLiteral("Ausdruck.pdf"));
+  bool asked = false;
+  auto watch = whenReady([] { return QApplication::activeModalWidget() != nullptr; },
+                         [&] {
+                           asked = true;
+                           QApplication::activeModalWidget()->close();
+                         });
   platform::ui::PrintDocument doc;
   doc.title = "Bericht";
+  doc.pdfPath = path.toStdString();
   doc.pages.push_back({{0, 0, "Zeile", "Courier New", 10, false}});
   doc.pages.push_back({{0, 0, "Zeile", "Courier New", 10, false}});
   platform::ui::Services::printer().print(doc);
-  EXPECT_EQ(frontEnd.services()->lastPdfPath(), path + QStringLiteral(".pdf"));
-  EXPECT_EQ(pdfPages(path + QStringLiteral(".pdf")), 2);
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(frontEnd.services()->lastPdfPath(), path);
+  EXPECT_EQ(pdfPages(path), 2);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Ausdruck.pdf")});
+
+  if (platform::ui::Services::printer().hasPrinter()) return;
+  doc.pdfPath.clear();
+  int number = 0;
+  try {
+    platform::ui::Services::printer().print(doc);
+  } catch (const platform::com::RuntimeError& e) {
+    number = e.number();
+  }
+  EXPECT_EQ(number, 482);
+  EXPECT_FALSE(asked);
 }
 
-TEST_F(QtServicesTest, WithoutAPrinterThePrintCommandAsksOnlyForThePdfFile) {
-  if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "a printer is set up here";
+TEST_F(QtServicesTest, WithoutAPrinterThePrinterDialogIsNotShown) {
+  if (platform::ui::Services::printer().hasPrinter()) GTEST_SKIP() << "a printer is set up here";
   // The print dialog offers nothing to choose without a printer (only a file of its own
   // naming): it is not shown, and the command goes on at once, without the print-to-file flag.
   bool sawPrintDialog = false;
@@ -333,36 +419,6 @@ TEST_F(QtServicesTest, WithoutAPrinterThePrintCommandAsksOnlyForThePdfFile) {
   dlg.ShowPrinter();
   EXPECT_FALSE(sawPrintDialog);
   EXPECT_EQ(dlg.getProperty("Flags").toLong() & 0x20, 0);
-  // The printout asks for its file under the report's own name, titled in the session's
-  // language; a cancelled file dialog writes nothing.
-  QTemporaryDir dir;
-  const QString target = dir.filePath(QStringLiteral("druck.pdf"));
-  for (const char* lang : {"de", "en"}) {
-    ScopedLang session(lang);
-    QString proposed, title;
-    bool cancel = std::string(lang) == "en";
-    auto watchFile =
-        whenReady([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; },
-                  [&] {
-                    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-                    title = d->windowTitle();
-                    if (!d->selectedFiles().isEmpty()) proposed = d->selectedFiles().front();
-                    if (cancel) {
-                      d->reject();
-                      return;
-                    }
-                    d->selectFile(target);
-                    static_cast<QDialog*>(d)->accept();
-                  });
-    platform::ui::PrintDocument doc;
-    doc.fileName = "VR_Data.pdf";
-    doc.pages.push_back({{720, 720, "Gerätedaten", "Courier New", 10, false}});
-    platform::ui::Services::printer().print(doc);
-    EXPECT_TRUE(proposed.endsWith(QStringLiteral("/VR_Data.pdf"))) << proposed.toStdString();
-    EXPECT_EQ(title.toStdString(), cancel ? "Save the printout as PDF" : "Ausdruck als PDF speichern");
-  }
-  EXPECT_EQ(frontEnd.services()->lastPdfPath(), target);
-  EXPECT_EQ(pdfPages(target), 1);
 }
 
 TEST_F(QtServicesTest, ProgramsStartDetachedAndMissingOnesReportFailure) {

@@ -5,6 +5,7 @@
 #include "platform/ui/event_loop.h"
 #include "test_support.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/scoped_lang.h"
 
 using fakehost::deliver;
 using platform::com::Ptr;
@@ -119,6 +120,25 @@ TEST_F(GenericViewTest, ApplyWritesTheSelectedItemOrShowsWhyNot) {
   EXPECT_FALSE(window().ctl("ApplyButton").enabled());
   EXPECT_TRUE(window().ctl("ValueText").getProperty("Locked").toBool());
   EXPECT_EQ(window().ctl("ErrorLabel").caption(), "");
+}
+
+// The window's own words follow the session's language; nothing of it stays English in German.
+TEST_F(GenericViewTest, SpeaksTheSessionsLanguage) {
+  const struct {
+    const char* lang;
+    const char* caption;
+    const char* apply;
+  } cases[] = {
+      {"en", "Items", "Apply"},
+      {"de", "Werte", "Übernehmen"},
+  };
+  for (const auto& c : cases) {
+    ScopedLang lang(c.lang);
+    open();
+    EXPECT_EQ(window().caption(), c.caption) << c.lang;
+    EXPECT_EQ(window().ctl("ApplyButton").caption(), c.apply) << c.lang;
+    ASSERT_EQ(view->Destroy(), 0);  // the next language opens a new window
+  }
 }
 
 TEST_F(GenericViewTest, HideStopsRefreshingAndShowComesBack) {

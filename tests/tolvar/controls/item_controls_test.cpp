@@ -5,6 +5,7 @@
 #include "platform/ui/event_loop.h"
 #include "test_support.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/scoped_lang.h"
 #include "tolvar/applet/control_ids.h"
 #include "tolvar/controls/register.h"
 
@@ -323,6 +324,22 @@ TEST_F(ItemControls, ComboSelectsByTextAndByIndex) {
   EXPECT_EQ(combo.get(dispid::CurrentEntryText).toString(), "kg/h");
   EXPECT_NE(combo.propertyByName("LastError", {}).toString().find("lb/s"), std::string::npos);
   EXPECT_EQ(host.fake->writes, 3);
+}
+
+TEST_F(ItemControls, AChoiceOutsideTheEntriesIsToldInTheSessionsLanguage) {
+  configure();
+  bind();
+  auto& combo = ctl("UnitCombo");
+  const struct {
+    const char* lang;
+    const char* told;
+  } cases[] = {{"en", "\"lb/s\" is not one of the entries."}, {"de", "\"lb/s\" ist keiner der Einträge."}};
+  for (const auto& c : cases) {
+    ScopedLang lang(c.lang);
+    combo.userInput("select", Variant("lb/s"));
+    EXPECT_EQ(combo.propertyByName("LastError", {}).toString(), c.told) << c.lang;
+  }
+  EXPECT_EQ(host.fake->writes, 0);
 }
 
 TEST_F(ItemControls, ComboFollowsTheHostAndDisplayOnlyComboDoesNotWrite) {

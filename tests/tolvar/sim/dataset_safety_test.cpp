@@ -84,7 +84,14 @@ TEST_F(DataSetSafetyTest, ATamperedEntryMarksTheSetDamagedAndLoadsNothing) {
       {"QMAX_METER_TUBE_VALUE", "value = 1e39", "does not fit its item"},
       {"MFR_ID", "value = 2.5", "a whole number is needed"},
       {"TAG", "value = replace(hex(zeroblob(500000)), '0', 'A')", "longer than the 8 characters"},
-      {"TAG", "value = 'a~b'", "does not fit its item"},
+      {"TAG", "value = 'A~B'", "does not fit its item"},
+      // What a check of kind and item once let through: each was applied as it stood.
+      {"TAG", "value = 'ft-101'", "holds lower-case letters"},
+      {"MP_REMARK", "value = 'a' || char(0) || 'b'", "holds a text with a NUL character"},
+      {"MP_REMARK", "value = CAST(x'41FF42' AS TEXT)", "holds a text that is not UTF-8"},
+      {"MP_REMARK", "value = CAST(x'C3' AS TEXT)", "holds a text that is not UTF-8"},
+      {"DAMPING_VALUE", "value = 1e-50", "too close to 0 for single precision"},
+      {"QMAX_METER_TUBE_VALUE", "value = 3.5e38", "outside the allowed range"},
       {"MP_REMARK", "kind = 'number', value = 12", "does not hold a text, as its item does"},
       {"UNITS_QM", "kind = 'text', value = '75'", "does not hold a number, as its item does"},
       {"DATE_ALL", "value = '2024-13-45'", "does not fit its item"},
@@ -163,6 +170,75 @@ TEST_F(DataSetSafetyTest, AnEmptyOrGuttedSetIsNotFoundAndLoadsNothing) {
     EXPECT_EQ(messages[0].find("not an error"), std::string::npos) << messages[0];
     EXPECT_EQ(value("DAMPING_VALUE"), 7.0);
     EXPECT_EQ(value("&&private&&CurrentSource"), 2.0) << "a failed load does not switch the source";
+  }
+}
+
+// A set that lacks an entry of its device, or a file in a format this program does not know,
+// is refused as a whole: nothing of it is applied, and the message says why.
+TEST_F(DataSetSafetyTest, AMissingEntryOrAnUnknownFormatLoadsNothing) {
+  session->store().set("DAMPING_VALUE", Variant(2.5));
+  ASSERT_EQ(frameCall("save"), 0);
+  const std::string pristine = fileBytes(path());
+  struct Case {
+    const char* damage;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"DELETE FROM dataset_items WHERE name = 'UNITS_QM'",
+       "the entry \"UNITS_QM\" of the device is missing"},
+      {"DELETE FROM dataset_items WHERE name = 'DAMPING_VALUE'",
+       "the entry \"DAMPING_VALUE\" of the device is missing"},
+      {"UPDATE velumor_meta SET value = '2' WHERE key = 'schema'",
+       "data-set format \"2\", which this program does not know (it knows format 1)"},
+      {"DELETE FROM velumor_meta WHERE key = 'schema'", "does not say which data-set format it holds"},
+      {"UPDATE velumor_meta SET value = 'other' WHERE key = 'application'", "is not a data-set database"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    { std::ofstream(path(), std::ios::binary | std::ios::trunc) << pristine; }
+    sql(path(), c.damage);
+    session->store().set("DAMPING_VALUE", Variant(7.0));
+    session->store().set("UNITS_QM", Variant(73.0));
+    session->store().set("&&private&&CurrentSource", Variant(2.0));
+    EXPECT_EQ(frameCall("load"), kStatusDatabase);
+    const auto messages = session->takeHostMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("could not be loaded"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find(c.why), std::string::npos) << messages[0];
+    EXPECT_EQ(value("DAMPING_VALUE"), 7.0) << "nothing of the set is applied";
+    EXPECT_EQ(value("UNITS_QM"), 73.0);
+    EXPECT_EQ(value("&&private&&CurrentSource"), 2.0);
+  }
+  // A format this program does not know is not written into either.
+  { std::ofstream(path(), std::ios::binary | std::ios::trunc) << pristine; }
+  sql(path(), "UPDATE velumor_meta SET value = '2' WHERE key = 'schema'");
+  const std::string newer = fileBytes(path());
+  EXPECT_EQ(frameCall("save"), kStatusDatabase);
+  const auto messages = session->takeHostMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("could not be saved"), std::string::npos) << messages[0];
+  EXPECT_NE(messages[0].find("format \"2\""), std::string::npos) << messages[0];
+  EXPECT_EQ(fileBytes(path()), newer);
+}
+
+// Another program's database is called so by a load and a listing, not taken for an empty
+// database; a database file without tables still has no set saved.
+TEST_F(DataSetSafetyTest, AForeignFileIsNamedAsSuchAndAnEmptyOneHoldsNothingYet) {
+  std::filesystem::create_directories(path().parent_path());
+  sql(path(), "PRAGMA user_version = 3");  // an SQLite file without a table
+  DataSetDatabase db(path());
+  auto empty = db.load("default");
+  ASSERT_FALSE(empty.ok());
+  EXPECT_EQ(empty.reason(), tolvar::Reason::NotFound);
+  EXPECT_NE(empty.text().find("no data set has been saved there yet"), std::string::npos) << empty.text();
+  ASSERT_TRUE(db.list().ok());
+  EXPECT_TRUE(db.list().value().empty());
+
+  sql(path(), "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)");
+  for (const auto& failure : {db.load("default").error(), db.list().error()}) {
+    EXPECT_EQ(failure.reason(), tolvar::Reason::Database);
+    EXPECT_NE(failure.text().find("another program's database"), std::string::npos) << failure.text();
+    EXPECT_EQ(failure.text().find("no data set has been saved"), std::string::npos) << failure.text();
   }
 }
 

@@ -396,6 +396,10 @@ TEST_F(ItemContract, UserInputIsCheckedBeforeItIsStored) {
   EXPECT_TRUE(tag.ok()) << tag.text();
   EXPECT_EQ(session->itemValue("TAG")->toString(), "AB-1");
   EXPECT_FALSE(access->setItemFromText("TAG", "TOO-LONG-TAG"));
+  // The refusal names the field as the caller's page does, else by the item's label.
+  EXPECT_EQ(access->setItemFromText("TAG", "TOO-LONG-TAG", "TAG-Number").text().rfind("TAG-Number: ", 0), 0u);
+  EXPECT_EQ(access->setItemFromText("TAG", "TOO-LONG-TAG").text().rfind("Tag: ", 0), 0u);
+  EXPECT_EQ(access->setItemFromText("PRIMARY_VALUE", "1", "Mass Flow").text().rfind("Mass Flow ", 0), 0u);
   EXPECT_EQ(access->itemText("UNITS_QM"), "t/h");
   EXPECT_TRUE(std::isnan(access->itemNumber("MP_REMARK")));
   EXPECT_EQ(value("&&private&&Dirty"), -1.0) << "True, written by a user's edit";

@@ -46,6 +46,39 @@ TEST(Octets, HexTextAndItsParse) {
   EXPECT_FALSE(parseHex("0420"));
 }
 
+// The description with its German texts, as a German session loads it.
+const tolvar::dd::DeviceData& germanDevice() {
+  static const auto data = [] {
+    auto loaded = tolvar::dd::loadDeviceData(TOLVAR_SIM_DEVICE_FILE, "de");
+    if (!loaded) throw std::runtime_error(loaded.text());
+    return std::make_shared<tolvar::dd::DeviceData>(std::move(loaded).value());
+  }();
+  return *data;
+}
+
+TEST(DisplayText, AResponseIsToldInTheSessionsLanguage) {
+  const struct {
+    bool germanTexts;  // the description as loaded
+    uint16_t lang;
+    std::vector<uint8_t> octets;
+    const char* shown;
+  } cases[] = {
+      {false, 1033, {3, 0x40}, "Passed parameter too large (3), device status 40"},
+      {true, 1031, {3, 0x08}, "Übergebener Parameter zu groß (3), Gerätestatus 08"},
+      {false, 1033, {0x81, 0x00}, "Communication error (129), device status 00"},
+      {true, 1031, {0x81, 0x00}, "Kommunikationsfehler (129), Gerätestatus 00"},
+      {false, 1033, {8}, "Response code (8)"},
+      {true, 1031, {8, 0x10}, "Antwortcode (8), Gerätestatus 10"},
+      {true, 1031, {0}, "Erfolgreich (0)"},
+  };
+  for (const auto& c : cases) {
+    const auto& data = c.germanTexts ? germanDevice() : device();
+    const auto* def = data.findVariable("&&Record_Response&&HART_COMMAND_000_READ");
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(displayText(data, *def, Variant(ByteArray{1, c.octets}), c.lang), c.shown);
+  }
+}
+
 TEST(DisplayText, ResponsesShowTheirCodeAndDeviceStatus) {
   const auto* def = device().findVariable("&&Record_Response&&HART_COMMAND_000_READ");
   ASSERT_NE(def, nullptr);
@@ -126,6 +159,18 @@ TEST(UserInput, TakesEitherDecimalMarkInEveryLanguage) {
   EXPECT_FALSE(valueFromUserText(device(), *address, "1,5", kGerman)) << "a whole number is needed";
 }
 
+// The smallest numbers a float holds are taken as they are; a Double item takes smaller ones.
+TEST(UserInput, ASinglePrecisionItemTakesWhatAFloatHolds) {
+  const auto* damping = device().findVariable("DAMPING_VALUE");
+  for (const char* typed : {"1.5e-45", "1e-40", "0", "-0"}) {
+    const auto v = valueFromUserText(device(), *damping, typed);
+    EXPECT_TRUE(v) << typed << ": " << v.text();
+  }
+  EXPECT_FALSE(valueFromUserText(device(), *damping, "5e-46")) << "rounds to 0 as a float";
+  const auto* totalizer = device().findVariable("TOTALIZER_QM_F_SET_VALUE");
+  EXPECT_TRUE(valueFromUserText(device(), *totalizer, "1e-50")) << "a Double holds it";
+}
+
 TEST(UserInput, ARefusalSaysWhyInTheSessionsLanguageWithTheRangeOrLength) {
   const struct {
     const char* item;
@@ -147,6 +192,13 @@ TEST(UserInput, ARefusalSaysWhyInTheSessionsLanguageWithTheRangeOrLength) {
       {"TAG", "FT-101-LONG-NAME", kEnglish, "Tag: at most 8 characters (16 given)"},
       {"TAG", "FT-101-LONG-NAME", kGerman, "Tag: höchstens 8 Zeichen (16 eingegeben)"},
       {"UNITS_QM", "furlongs", kGerman, "Mass flow unit: \"furlongs\" ist keine der Auswahlmöglichkeiten"},
+      // A single-precision item: what a float holds as 0 or beyond its range is not taken.
+      {"DAMPING_VALUE", "1E-50", kEnglish,
+       "Damping: 1E-50 is too close to 0 for single precision (it would become 0)"},
+      {"DAMPING_VALUE", "1e-46", kGerman,
+       "Damping: 1E-46 liegt für einfache Genauigkeit zu nahe an 0 (es würde 0)"},
+      {"QMAX_METER_TUBE_VALUE", "3.5e38", kEnglish,
+       "Maximum flow of the meter tube: 3.5E+38 is outside the allowed range (0 to 3.40282346638529E+38)"},
   };
   for (const auto& c : cases) {
     const auto* def = device().findVariable(c.item);
@@ -156,6 +208,39 @@ TEST(UserInput, ARefusalSaysWhyInTheSessionsLanguageWithTheRangeOrLength) {
     EXPECT_EQ(refused.reason(), tolvar::Reason::InvalidArgument) << c.item;
     EXPECT_EQ(refused.text(), c.message);
   }
+}
+
+// A field the user knows by its label on the page ("TAG-Nummer:") is named so, whatever the
+// description calls its item; a field without such a name keeps the item's label.
+TEST(UserInput, ARefusalNamesTheFieldAsThePageDoes) {
+  const struct {
+    const char* item;
+    const char* typed;
+    const char* field;
+    const char* message;
+  } cases[] = {
+      {"TAG", "FT-101-LONG-NAME", "TAG-Nummer", "TAG-Nummer: höchstens 8 Zeichen (16 eingegeben)"},
+      {"TAG", "FT~1", "TAG-Nummer",
+       "TAG-Nummer: nur Großbuchstaben, Ziffern, Leerzeichen und Satzzeichen passen"},
+      {"TAG", "FT-101-LONG-NAME", "", "Meßstellenname: höchstens 8 Zeichen (16 eingegeben)"},
+      {"DAMPING_VALUE", "abc", "Dämpfung", "Dämpfung: \"abc\" ist keine Zahl (erlaubt: 0 bis 60)"},
+      {"DAMPING_VALUE", "61", "Dämpfung", "Dämpfung: 61 liegt außerhalb des erlaubten Bereichs (0 bis 60)"},
+      {"INSTRUMENT_ADDRESS", "1,5", "Adresse", "Adresse: eine ganze Zahl ist nötig (erlaubt: 0 bis 63)"},
+      {"UNITS_QM", "furlongs", "Massedurchfluß",
+       "Massedurchfluß: \"furlongs\" ist keine der Auswahlmöglichkeiten"},
+      {"DATE_ALL", "2023-02-29", "Datum", "Datum: ein Datum wird JJJJ-MM-TT geschrieben (1900 bis 2155)"},
+  };
+  for (const auto& c : cases) {
+    const auto* def = germanDevice().findVariable(c.item);
+    ASSERT_NE(def, nullptr) << c.item;
+    const auto refused = valueFromUserText(germanDevice(), *def, c.typed, kGerman, c.field);
+    EXPECT_FALSE(refused) << c.item << " " << c.typed;
+    EXPECT_EQ(refused.text(), c.message);
+  }
+  // A number given to a text item goes the text's way and keeps the field's name.
+  const auto* tag = germanDevice().findVariable("TAG");
+  EXPECT_EQ(valueFromUserNumber(germanDevice(), *tag, 123456789, kGerman, "TAG-Nummer").text(),
+            "TAG-Nummer: höchstens 8 Zeichen (9 eingegeben)");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ using tolvar::sim::kRecordIdle;
 using tolvar::sim::kSequenceFailed;
 using tolvar::sim::kSequenceIdle;
 using tolvar::sim::kSequenceRefused;
+using tolvar::sim::Rq4400Simulator;
 
 constexpr char kStatusRecord[] = "HART_COMMAND_048_ReadOctets";
 constexpr char kStatusSequence[] = "GET_TRANSMITTER_STATE_Octets";
@@ -216,6 +217,42 @@ TEST_F(SequenceTest, AFixedCurrentTheMeterRefusesIsNotLeftInTheItem) {
     EXPECT_EQ(value("&&Sequence_State&&SeqHART_COMMAND_040_Write"),
               decision == 2.0 ? kSequenceRefused : kSequenceFailed);
   }
+}
+
+TEST_F(SequenceTest, ARangeTheMeterRefusesShowsTheMetersValuesAndTheDataSetKeepsTheOthers) {
+  const int32_t control = view->registerItem("&&Record_Response_Control&&HART_COMMAND_151_WRITE");
+  auto& access = *session->itemAccess();
+  const double meterDensity =
+      session->simulator().deviceValue("CURRENT_OUTPUT_1_UPP_DENSITY_LIMIT_VALUE").toDouble();
+  // A span of 30 kg/h, below the sensor's minimum span of 360: ignored or failed, the range
+  // shows the meter's values again; the density written with it stays the user's for the next
+  // download, as the meter never judged it.
+  for (double decision : {2.0, 4.0}) {
+    ASSERT_TRUE(access.setItemFromText("QM_MAXIMUM_VALUE", "30").ok());
+    ASSERT_TRUE(access.setItemFromText("CURRENT_OUTPUT_1_UPP_DENSITY_LIMIT_VALUE", "1800").ok());
+    ASSERT_EQ(start("FULL_DOWNLOAD"), 0);
+    run(3000);
+    ASSERT_EQ(response("HART_COMMAND_151_WRITE").at(1), Rq4400Simulator::kSpanTooSmall) << decision;
+    EXPECT_EQ(value("QM_MAXIMUM_VALUE"), 30.0) << "nothing decided yet";
+    answer(control, decision);
+    runUntilIdle();
+    EXPECT_EQ(value("QM_MAXIMUM_VALUE"), 25000.0) << decision;
+    EXPECT_EQ(value("QM_MINIMUM_VALUE"), 0.0) << decision;
+    EXPECT_EQ(value("CURRENT_OUTPUT_1_UPP_DENSITY_LIMIT_VALUE"), 1800.0) << decision;
+    EXPECT_EQ(session->simulator().deviceValue("CURRENT_OUTPUT_1_UPP_DENSITY_LIMIT_VALUE").toDouble(),
+              meterDensity);
+    EXPECT_EQ(value("&&Sequence_State&&FULL_DOWNLOAD"), decision == 2.0 ? kSequenceRefused : kSequenceFailed);
+  }
+  // At the minimum span the same download goes through.
+  ASSERT_TRUE(access.setItemFromText("QM_MAXIMUM_VALUE", "360").ok());
+  ASSERT_EQ(start("FULL_DOWNLOAD"), 0);
+  run(3000);
+  EXPECT_EQ(response("HART_COMMAND_151_WRITE").at(1), 0);
+  answer(control, 2.0);
+  runUntilIdle();
+  EXPECT_EQ(value("&&Sequence_State&&FULL_DOWNLOAD"), 0.0);
+  EXPECT_EQ(session->simulator().deviceValue("QM_MAXIMUM_VALUE").toDouble(), 360.0);
+  EXPECT_EQ(session->simulator().deviceValue("CURRENT_OUTPUT_1_UPP_DENSITY_LIMIT_VALUE").toDouble(), 1800.0);
 }
 
 TEST_F(SequenceTest, ACommunicationErrorRepeatsTheRecord) {

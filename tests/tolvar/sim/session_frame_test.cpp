@@ -2,6 +2,8 @@
 // menu's functions, opening and releasing views.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/com/error.h"
 #include "platform/com/loader.h"
 #include "sim_test_support.h"
@@ -64,6 +66,43 @@ TEST_F(FrameTest, ConnectGoesThroughConnectingAndDisconnectThroughDisconnecting)
   run(HostSession::kDisconnectMs);
   EXPECT_EQ(session->connectionState(), tolvar::Disconnected);
   EXPECT_EQ(v.valuesFor(h), (std::vector<double>{0, 1, 2, 3, 0}));
+}
+
+TEST_F(FrameTest, EachConnectReadsTheStatusAndReportsItAfterConnected) {
+  RecordingView& v = openRecordingView();
+  const int32_t connect = v.registerItem("&&private&&Connect");
+  const int32_t fieldStatus = v.registerItem("LastFieldDeviceStatus");
+  const int32_t error = v.registerItem("ADD_TRANSMITTER_STATE_ERROR");
+  const int32_t a10 = v.registerItem("A10_ADD_TRANSMITTER_STATE_WARNINGS");
+  const int32_t recordState = v.registerItem("&&Record_State&&HART_COMMAND_048_ReadOctets");
+  ASSERT_TRUE(session->scenario("sensor-fault").ok());
+  drain();
+  // Twice: the second connect finds the same octets, and still reports them.
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE("connect " + std::to_string(round));
+    v.notes.clear();
+    session->frameOperations().connect();
+    run(HostSession::kConnectMs);
+    drain();
+    ASSERT_EQ(session->connectionState(), tolvar::Connected);
+    auto at = [&](int32_t handle) {
+      const auto it = std::find_if(v.notes.begin(), v.notes.end(), [&](const Notification& n) {
+        return n.handle == handle && (handle != connect || n.value == static_cast<double>(tolvar::Connected));
+      });
+      return it - v.notes.begin();
+    };
+    const auto connected = at(connect);
+    ASSERT_LT(connected, static_cast<std::ptrdiff_t>(v.notes.size()));
+    for (int32_t status : {fieldStatus, error, a10}) {
+      EXPECT_EQ(v.notesFor(status).size(), 1u) << status;
+      EXPECT_GT(at(status), connected) << "drawn after the connection stands";
+    }
+    EXPECT_EQ(v.notesFor(fieldStatus).at(0).value, session->simulator().fieldDeviceStatus());
+    EXPECT_NE(session->simulator().fieldDeviceStatus() & tolvar::sim::Rq4400Simulator::kMalfunction, 0);
+    EXPECT_TRUE(v.notesFor(recordState).empty()) << "no record ran for it";
+    session->frameOperations().disconnect();
+    run(HostSession::kDisconnectMs);
+  }
 }
 
 TEST_F(FrameTest, DisconnectWhileConnectingCancelsTheConnection) {

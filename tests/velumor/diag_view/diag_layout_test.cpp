@@ -46,38 +46,41 @@ TEST_F(DiagLayoutTest, HeightGrowthSpreadsTheDeviceRowsDownwards) {
 }
 
 // "Rst." stands beside row 1 and "Sim" beside row 4 at every size, also when the Device page
-// catches up after resizes it missed: same top as the row's value box, right of its lamp,
-// and the same margin to the frame's right edge as after the load.
-TEST_F(DiagLayoutTest, DeviceButtonsFollowTheirRowsAtEverySize) {
-  struct Gap {
-    float fromLamp, toEdge;
+// catches up after resizes it missed: same top as the row's value box, the same gap right of
+// its lamp, and the size it was given at load, however wide the window (a maximised window
+// must not stretch them across the page).
+TEST_F(DiagLayoutTest, DeviceButtonsFollowTheirRowsAndKeepTheirSize) {
+  auto fromLamp = [&](int32_t row) {
+    const platform::ui::Control& lamp = ctl("DiagDeviceONOFF", row);
+    return ctl("DiagCommand", row).left() - (lamp.left() + lamp.width());
   };
-  auto gaps = [&](int32_t row) {
-    platform::ui::Control& b = ctl("DiagCommand", row);
-    platform::ui::Control& lamp = ctl("DiagDeviceONOFF", row);
-    return Gap{b.left() - (lamp.left() + lamp.width()),
-               ctl("DiagDeviceFrame").width() - (b.left() + b.width())};
-  };
-  const Gap reset = gaps(1), sim = gaps(4);
-  ASSERT_GT(reset.fromLamp, 0.0f);
+  const float gap[] = {fromLamp(1), fromLamp(4)};
+  ASSERT_GT(gap[0], 0.0f);
+  const float designWidth = ctl("DiagCommand", 1).width();
+  EXPECT_FLOAT_EQ(designWidth, 575.0f);
+  EXPECT_FLOAT_EQ(ctl("DiagCommand", 4).width(), designWidth);
   struct Step {
-    float dW, dH;
+    float width, height;  // the window's new outer size, twips
     bool viaOtherTab;
   };
-  const Step steps[] = {
-      {0, 600, false}, {1200, 0, false}, {-900, -300, false}, {450, 750, true}, {-750, -1050, false}};
+  const float w = form->width(), h = form->height();
+  const Step steps[] = {{w, h + 600, false},         {w + 1200, h + 600, false},
+                        {w + 300, h + 300, false},   {w + 750, h + 1050, true},
+                        {28800, 16200, false},  // maximised on a 1920 x 1080 screen
+                        {w + 21000, h + 9000, true}, {w, h, false}};
   for (const Step& step : steps) {
     if (step.viaOtherTab) clickTab("DiagSensorKey");
-    form->userResize(form->width() + step.dW, form->height() + step.dH);
+    form->userResize(step.width, step.height);
     if (step.viaOtherTab) clickTab("DiagDeviceKey");
     for (int32_t row : {1, 4}) {
-      SCOPED_TRACE("row " + std::to_string(row) + " after " + std::to_string(step.dW) + " x " +
-                   std::to_string(step.dH));
-      const Gap now = gaps(row), was = row == 1 ? reset : sim;
-      EXPECT_FLOAT_EQ(ctl("DiagCommand", row).top(), ctl("DiagDeviceText", row).top());
-      EXPECT_FLOAT_EQ(ctl("DiagCommand", row).height(), ctl("DiagDeviceText", row).height());
-      EXPECT_NEAR(now.fromLamp, was.fromLamp, 0.01f);
-      EXPECT_NEAR(now.toEdge, was.toEdge, 0.01f);
+      SCOPED_TRACE("row " + std::to_string(row) + " at " + std::to_string(step.width) + " x " +
+                   std::to_string(step.height));
+      const platform::ui::Control& button = ctl("DiagCommand", row);
+      EXPECT_FLOAT_EQ(button.top(), ctl("DiagDeviceText", row).top());
+      EXPECT_FLOAT_EQ(button.height(), ctl("DiagDeviceText", row).height());
+      EXPECT_FLOAT_EQ(button.width(), designWidth);
+      EXPECT_NEAR(fromLamp(row), gap[row == 1 ? 0 : 1], 0.01f);
+      EXPECT_LE(button.left() + button.width(), ctl("DiagDeviceFrame").width());
     }
   }
 }

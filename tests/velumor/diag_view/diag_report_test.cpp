@@ -142,6 +142,33 @@ TEST_F(DiagReportTest, CancelInEitherDialogWritesNothingAndSaysNothing) {
   EXPECT_EQ(aim->log().count("MsgBox"), 0);
 }
 
+// Without a printer Print asks only where to save: a ".prn" name gets the text print to file
+// writes, any other a PDF of the printout; both proposed under the diagnosis report's name.
+TEST_F(DiagReportTest, WithoutAPrinterPrintAsksOnlyWhereToSave) {
+  start();
+  knownState();
+  services->setPrinterReady(false);
+  const fs::path text = dir / "Diagnose.prn", pdf = dir / "Diagnose";
+  services->queueSaveFile(text.string());
+  ASSERT_TRUE(form->userClick(ctl("MenuPrint")));
+  services->queueSaveFile(pdf.string());
+  ASSERT_TRUE(form->userClick(ctl("MenuPrint")));
+  EXPECT_TRUE(services->requestsOf("printer").empty());
+  const std::vector<platform::ui::ServiceRequest> saves = services->requestsOf("savefile");
+  ASSERT_EQ(saves.size(), 2u);
+  for (const auto& save : saves) {
+    EXPECT_EQ(save.text, "VR_Diag.pdf");
+    EXPECT_EQ(save.title, "Print to File ...");
+  }
+  EXPECT_EQ(ctl("VelumorCommonDlg").getProperty("Filter").toString(),
+            "PDF (*.pdf)|*.pdf|Printer File (*.prn)|*.prn");
+  EXPECT_EQ(readFile(text), form->BuildDiagReport() + "\r\n");
+  ASSERT_EQ(services->printed().size(), 1u);
+  EXPECT_EQ(services->printed()[0].pdfPath, pdf.string() + ".pdf");  // a bare name becomes a PDF's
+  EXPECT_EQ(services->printed()[0].pages[0][0].text, form->caption());
+  EXPECT_EQ(aim->log().count("MsgBox"), 0);
+}
+
 TEST_F(DiagReportTest, AFileThatCannotBeWrittenShowsTheErrorAndThePath) {
   start();
   const fs::path target = dir / "missing folder" / "VR_Diag.prn";

@@ -2,10 +2,13 @@
 // dispatch, the notes page, the commands, the device menu and the sequence-start queue,
 // against a recording host on the manual clock.
 #include <cmath>
+#include <filesystem>
 #include <limits>
+#include <optional>
 
 #include "main_view_fixture.h"
 #include "tests/support/kit_access.h"
+#include "tests/support/temp_dir.h"
 #include "tolvar/applet/host_access.h"
 #include "velumor/view_window/dynamic_menu.h"
 #include "velumor/view_window/seq_start_queue.h"
@@ -14,6 +17,7 @@ namespace mainview_test {
 namespace {
 
 using fakehost::Call;
+namespace fs = std::filesystem;
 using velumor::view_window::VELUMOR_Notify_Type;
 
 void run(int64_t ms) {
@@ -28,7 +32,9 @@ class BindableHost : public fakehost::FakeItemManager, public tolvar::HostItemAc
   tolvar::ItemDescription describeItem(const std::string&) override { return {}; }
   std::string itemText(const std::string&) override { return {}; }
   double itemNumber(const std::string&) override { return std::numeric_limits<double>::quiet_NaN(); }
-  tolvar::Status setItemFromText(const std::string&, const std::string&) override { return {}; }
+  tolvar::Status setItemFromText(const std::string&, const std::string&, const std::string&) override {
+    return {};
+  }
   tolvar::Status setItemNumber(const std::string&, double) override { return {}; }
 };
 
@@ -513,6 +519,46 @@ TEST_F(MainRoadTest, StandardMenusHelpAndChildWindows) {
   EXPECT_TRUE(form->wasUnloaded());
   EXPECT_FALSE(readMe->isLoaded());
   EXPECT_EQ(platform::ui::EventLoop::instance().armedCount(), 0u);
+}
+
+// The window registers its items anew after a report went out, as a printout or a file, and
+// never after a cancel, with or without a printer.
+TEST_F(MainRoadTest, PrintRegistersAnewOnlyAfterAReportWentOut) {
+  registerWindow();
+  form->show();
+  testsupport::TempDir dir{"main_print"};
+  auto registered = [&] {
+    int n = 0;
+    for (const auto& r : aim->registrations) n += r.name == "HartRevision";
+    return n;
+  };
+  struct Case {
+    const char* what;
+    bool printer;
+    std::optional<platform::ui::PrinterAnswer> dialog;
+    std::optional<std::string> saved;  // the save dialog's answer; nothing: cancelled
+    int more;                          // registrations of the fixed items afterwards
+  } cases[] = {
+      {"printer dialog cancelled", true, platform::ui::PrinterAnswer{false, 1, false}, std::nullopt, 0},
+      {"print to file cancelled", true, platform::ui::PrinterAnswer{true, 1, true}, std::nullopt, 0},
+      {"printed", true, platform::ui::PrinterAnswer{true, 1, false}, std::nullopt, 1},
+      {"no printer, save dialog cancelled", false, std::nullopt, std::nullopt, 0},
+      {"no printer, a PDF", false, std::nullopt, (dir.path() / "VR_Data.pdf").string(), 1},
+      {"no printer, the text", false, std::nullopt, (dir.path() / "VR_Data.prn").string(), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    services->setPrinterReady(c.printer);
+    if (c.dialog) services->queuePrinter(*c.dialog);
+    if (!c.printer || (c.dialog && c.dialog->printToFile)) services->queueSaveFile(c.saved);
+    const int before = registered();
+    ASSERT_TRUE(form->userClick(ctl("MenuPrint")));
+    EXPECT_EQ(registered(), before + c.more);
+    EXPECT_EQ(services->pendingAnswers(), 0u);
+  }
+  EXPECT_TRUE(fs::exists(dir.path() / "VR_Data.prn"));
+  EXPECT_EQ(services->printed().size(), 2u);
+  EXPECT_TRUE(services->unanswered().empty());
 }
 
 // ------------------------------------------------------------------ device menu

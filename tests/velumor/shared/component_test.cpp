@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/res/png_info.h"
+#include "platform/ui/services.h"
 
 using platform::ui::Picture;
 using velumor::shared::componentPictures;
@@ -146,6 +147,25 @@ TEST(Component, FolderIsTheFolderOfTheBinaryHoldingTheCode) {
 TEST(Component, StringTablesHoldBothLanguages) {
   const auto languages = velumor::shared::componentResources().languages();
   EXPECT_EQ(languages, (std::vector<uint16_t>{1031, 1033}));
+}
+
+// A box the component shows without a title of its own carries the product's name, never the
+// name of the host program it runs in; a box with a title keeps it.
+TEST(Component, AMessageBoxWithoutATitleCarriesTheProductsName) {
+  auto& headless = platform::ui::Services::headless();
+  headless.reset();
+  const struct {
+    const char* title;
+    const char* shown;
+  } cases[] = {{"", "Velumor"}, {"RQ4400", "RQ4400"}};
+  for (const auto& c : cases) {
+    headless.queueMessageAnswer(platform::ui::mb::IdYes);
+    EXPECT_EQ(velumor::shared::MsgBox("Close?", platform::ui::mb::YesNo, c.title), platform::ui::mb::IdYes);
+  }
+  const auto boxes = headless.requestsOf("msgbox");
+  ASSERT_EQ(boxes.size(), 2u);
+  for (size_t i = 0; i < boxes.size(); ++i) EXPECT_EQ(boxes[i].title, cases[i].shown);
+  headless.reset();
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "platform/com/error.h"
@@ -17,6 +19,7 @@
 #include "platform/com/text.h"
 #include "platform/com/variant.h"
 #include "platform/ui/controls.h"
+#include "velumor/shared/component.h"
 #include "velumor/shared/toolkit_load_resource.h"
 
 namespace velumor::shared::report {
@@ -69,7 +72,7 @@ std::string writeFailureText(int32_t number) {
 }
 
 void showFailure(const std::string& text, const std::string& title) {
-  ui::msgBox(text, ui::mb::OKOnly | ui::mb::Critical, title);
+  MsgBox(text, ui::mb::OKOnly | ui::mb::Critical, title);
 }
 
 // The text of an error raised while building or printing.
@@ -174,52 +177,178 @@ std::size_t leadingBlanks(std::string_view s) {
   return lead == std::string_view::npos ? 0 : lead;
 }
 
-// The printed lines of one report line: as it is when it fits between the margins, else
-// cut (at a blank where there is one) and continued under its value column, or under its
-// own indentation where it has no filled label column or the page is too narrow for it.
-std::vector<std::string> wrapLine(std::string_view line, double room, const ui::PrinterService& printer) {
-  std::string rest = expandTabs(line);
-  // Trailing blanks (an empty value's filled label) take no room on paper.
-  auto fits = [&](std::string_view s) {
-    const std::size_t end = s.find_last_not_of(' ');
-    const std::string shown(s.substr(0, end == std::string_view::npos ? 0 : end + 1));
-    return printer.textWidth(shown, kFontName, kFontSize) <= room;
-  };
-  if (fits(rest)) return {rest};
-  const std::size_t valueColumn = (isRow(line) ? kTabWidth : 0) + kLabelWidth;
-  std::size_t indent = leadingBlanks(rest);
-  if (platform::com::codePointCount(rest) > valueColumn &&
-      rest[platform::com::bytesOfCodePoints(rest, valueColumn - 1)] == ' ' &&
-      fits(std::string(valueColumn, ' ') + "x"))
-    indent = valueColumn;
-  if (!fits(std::string(indent, ' ') + "x")) indent = 0;
-  std::vector<std::string> out;
-  std::size_t lead = 0;  // the columns the current piece must keep before a cut
-  while (!fits(rest)) {
-    // The most characters that fit, but at least one after the piece's own indentation.
-    std::size_t lo = lead + 1, hi = platform::com::codePointCount(rest);
-    while (lo < hi) {
-      const std::size_t mid = (lo + hi + 1) / 2;
-      if (fits(platform::com::firstCodePoints(rest, mid)))
-        lo = mid;
-      else
-        hi = mid - 1;
-    }
-    std::size_t cut = platform::com::bytesOfCodePoints(rest, lo);
-    // A blank ends the piece only past the continuation column, so a label never stands alone.
-    const std::size_t earliest = platform::com::bytesOfCodePoints(rest, std::max(lead, indent));
-    const std::size_t blank = rest.find_last_of(' ', cut);
-    if (blank != std::string::npos && blank > earliest && rest.find_first_not_of(' ', earliest) < blank)
-      cut = blank;
-    std::string piece = rest.substr(0, cut);
-    piece.erase(piece.find_last_not_of(' ') + 1);
-    out.push_back(std::move(piece));
-    rest =
-        std::string(indent, ' ') + std::string(platform::com::trim(std::string_view(rest).substr(cut), " "));
-    lead = indent;
+// Trailing blanks (an empty value's filled label) take no room on paper.
+bool fitsRoom(std::string_view s, double room, const ui::PrinterService& printer) {
+  const std::size_t end = s.find_last_not_of(' ');
+  const std::string shown(s.substr(0, end == std::string_view::npos ? 0 : end + 1));
+  return printer.textWidth(shown, kFontName, kFontSize) <= room;
+}
+
+// A number and the word after it (its unit: "12,078 mA", "21,5 °C") stand on one line.
+bool isNumber(std::string_view word) {
+  bool digit = false;
+  for (char c : word) {
+    if (c >= '0' && c <= '9')
+      digit = true;
+    else if (std::string_view("+-.,eE").find(c) == std::string_view::npos)
+      return false;
   }
-  out.push_back(std::move(rest));
-  return out;
+  return digit;
+}
+
+// The words of a value with the blanks that stand before each, grouped into what the wrap
+// never parts: a number with its unit.
+struct Word {
+  std::string gap;
+  std::string text;
+};
+using Unit = std::vector<Word>;
+
+std::vector<Unit> unitsOf(std::string_view value) {
+  std::vector<Word> words;
+  std::size_t at = 0;
+  while (at < value.size()) {
+    const std::size_t start = value.find_first_not_of(' ', at);
+    if (start == std::string_view::npos) break;
+    std::size_t end = value.find(' ', start);
+    if (end == std::string_view::npos) end = value.size();
+    words.push_back(
+        {std::string(value.substr(at, start - at)), std::string(value.substr(start, end - start))});
+    at = end;
+  }
+  std::vector<Unit> units;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    units.push_back({words[i]});
+    if (isNumber(words[i].text) && i + 1 < words.size()) units.back().push_back(words[++i]);
+  }
+  return units;
+}
+
+// Fills printed lines word by word; a line that is full goes out and the next starts at the
+// continuation column.
+class LineFiller {
+ public:
+  LineFiller(double room, const ui::PrinterService& printer, std::string head, std::size_t indent)
+      : room_(room), printer_(printer), line_(std::move(head)), indent_(indent) {}
+
+  // Places a unit; `marked` keeps the row's mark on the same line after it.
+  void place(Unit unit, bool marked) {
+    while (true) {
+      if (const std::string joined = withMark(line_ + text(unit, !empty_), marked); fits(joined)) {
+        line_ = joined;
+        empty_ = false;
+        return;
+      }
+      if (!empty_) {  // it goes to a line of its own
+        next();
+        continue;
+      }
+      if (unit.size() > 1) {  // a number with its unit wider than the column: parted after all
+        const Word unitWord = unit.back();
+        unit.pop_back();
+        place(unit, false);
+        unit = {unitWord};
+        continue;
+      }
+      cut(unit.front(), marked);
+      return;
+    }
+  }
+  // The row's mark where its value is empty.
+  void mark() { line_ = withMark(line_, true); }
+  std::vector<std::string> finish() {
+    next();
+    return std::move(out_);
+  }
+
+ private:
+  bool fits(std::string_view s) const { return fitsRoom(s, room_, printer_); }
+  static std::string text(const Unit& unit, bool withGap) {
+    std::string s;
+    for (const Word& w : unit) s += (withGap || &w != &unit.front() ? w.gap : std::string()) + w.text;
+    return s;
+  }
+  // The mark after its tab; where that tab stop lies past the edge but a blank and the mark
+  // still fit, the mark closes up rather than part the row.
+  std::string withMark(const std::string& s, bool marked) const {
+    if (!marked) return s;
+    std::string tabbed = expandTabs(s + std::string(kMark));
+    if (fits(tabbed)) return tabbed;
+    std::string closed = s + " *";
+    return fits(closed) ? closed : tabbed;
+  }
+  void next() {
+    line_.erase(line_.find_last_not_of(' ') + 1);
+    out_.push_back(std::move(line_));
+    line_ = std::string(indent_, ' ');
+    empty_ = true;
+  }
+  // A word longer than the column is cut where the margin is; its last piece keeps the mark.
+  void cut(Word word, bool marked) {
+    while (true) {
+      const std::string joined = withMark(line_ + (empty_ ? std::string() : word.gap) + word.text, marked);
+      if (fits(joined)) {
+        line_ = joined;
+        empty_ = false;
+        return;
+      }
+      const std::string before = line_ + (empty_ ? std::string() : word.gap);
+      const std::size_t length = platform::com::codePointCount(word.text);
+      // The most characters that fit, at least one, and one fewer than all if only the mark
+      // did not fit, so that the mark has a piece to stand after.
+      std::size_t lo = 1, hi = length > 1 ? length - 1 : 1;
+      while (lo < hi) {
+        const std::size_t mid = (lo + hi + 1) / 2;
+        if (fits(before + std::string(platform::com::firstCodePoints(word.text, mid))))
+          lo = mid;
+        else
+          hi = mid - 1;
+      }
+      if (length <= 1) {  // nothing left to part: it stands where it is
+        line_ = joined;
+        empty_ = false;
+        return;
+      }
+      const std::size_t bytes = platform::com::bytesOfCodePoints(word.text, lo);
+      line_ = before + word.text.substr(0, bytes);
+      word = {{}, word.text.substr(bytes)};
+      next();
+    }
+  }
+
+  double room_;
+  const ui::PrinterService& printer_;
+  std::string line_;
+  std::size_t indent_;
+  bool empty_ = true;  // no word of the value on the current line yet
+  std::vector<std::string> out_;
+};
+
+// The printed lines of one report line: as it is when it fits between the left margin and
+// the page's printable edge, else parted between words (a word only where it is wider than
+// the room it has) and continued under its value column, or under its own indentation where
+// it has no filled label column or the page is too narrow for it. A number keeps its unit
+// and the last word its mark.
+std::vector<std::string> wrapLine(std::string_view line, double room, const ui::PrinterService& printer) {
+  const std::string whole = expandTabs(line);
+  auto fits = [&](std::string_view s) { return fitsRoom(s, room, printer); };
+  if (fits(whole)) return {whole};
+  const bool marked = line.size() >= kMark.size() && line.substr(line.size() - kMark.size()) == kMark;
+  const std::string plain = expandTabs(marked ? line.substr(0, line.size() - kMark.size()) : line);
+  const std::size_t valueColumn = (isRow(line) ? kTabWidth : 0) + kLabelWidth;
+  std::size_t start = leadingBlanks(plain), indent = start;
+  if (platform::com::codePointCount(plain) > valueColumn &&
+      plain[platform::com::bytesOfCodePoints(plain, valueColumn - 1)] == ' ' &&
+      fits(std::string(valueColumn, ' ') + "x"))
+    start = indent = valueColumn;
+  else if (!fits(std::string(indent, ' ') + "x"))
+    indent = 0;
+  const std::size_t headBytes = platform::com::bytesOfCodePoints(plain, start);
+  LineFiller filler(room, printer, indent == 0 ? std::string() : plain.substr(0, headBytes), indent);
+  const std::vector<Unit> units = unitsOf(std::string_view(plain).substr(headBytes));
+  for (std::size_t i = 0; i < units.size(); ++i) filler.place(units[i], marked && i + 1 == units.size());
+  if (marked && units.empty()) filler.mark();
+  return filler.finish();
 }
 
 }  // namespace
@@ -237,7 +366,7 @@ ui::PrintDocument layoutPages(const std::string& text, const std::string& title,
   const double left = -scaleLeft * (w / scaleWidth);
   const double lineHeight = printer.textHeight(kFontName, kFontSize);
   const double bottom = h - top;
-  const double room = w - 2 * left;  // the same margin on the right
+  const double room = w - left;  // the text runs to the printable edge
 
   const std::vector<std::string_view> lines = splitLines(text);
   std::vector<std::vector<std::string>> printed;
@@ -257,7 +386,13 @@ ui::PrintDocument layoutPages(const std::string& text, const std::string& title,
   doc.pages.emplace_back();
   double y = top;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::size_t together = keptHeight[i] > 0 && keptHeight[i] <= perPage ? keptHeight[i] : 1;
+    // An empty line at the foot of a page is the page break itself: no page starts with it,
+    // and none is made for it alone at the end.
+    if (lines[i].empty() && y + lineHeight > bottom && y > top) continue;
+    // A heading goes with its first row, and the pieces of a wrapped line with each other,
+    // where a page can hold them.
+    const std::size_t kept = std::max(keptHeight[i], printed[i].size());
+    const std::size_t together = kept <= perPage ? kept : 1;
     if (y + static_cast<double>(together) * lineHeight > bottom && y > top) {
       doc.pages.emplace_back();
       y = top;
@@ -296,35 +431,75 @@ int32_t writeFileReplacing(const std::string& requested, std::string_view conten
   return error == 0 ? 0 : errorNumberOf(error);
 }
 
+namespace {
+
+// The save dialog of a report file; the chosen path, or nothing when the user cancelled.
+std::optional<std::string> askFile(ui::CommonDialogControl& dialog, const std::string& name,
+                                   const std::string& filter, int16_t filterIndex) {
+  using platform::com::Variant;
+  try {
+    dialog.setProperty("FileName", Variant(name));
+    dialog.setProperty("Filter", Variant(filter));
+    dialog.setProperty("FilterIndex", Variant(filterIndex));
+    dialog.setProperty("Flags", Variant(kHideReadOnly | kOverwritePrompt));
+    dialog.setProperty("DialogTitle", Variant(LoadResStringByLang(510)));
+    dialog.setProperty("CancelError", Variant(true));
+    dialog.ShowSave();
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  std::string path = dialog.getProperty("FileName").toString();
+  if (path.empty()) return std::nullopt;
+  return path;
+}
+
+bool endsWithNoCase(std::string_view s, std::string_view end) {
+  return s.size() >= end.size() &&
+         std::equal(end.begin(), end.end(), s.end() - static_cast<std::ptrdiff_t>(end.size()),
+                    [](char e, char c) { return std::tolower(static_cast<unsigned char>(c)) == e; });
+}
+
+}  // namespace
+
+std::string noPrinterFilter() {
+  return "PDF (*.pdf)|*.pdf|" + LoadResStringByLang(512) + "|" + LoadResStringByLang(522);
+}
+
 PrintOutcome printReport(ui::CommonDialogControl& dialog, const PrintJob& job,
                          const std::function<std::string()>& build) {
   using platform::com::Variant;
-  // A cancel raises an error, which ends the command like a dialog that failed to open.
-  try {
-    dialog.setProperty("Flags", Variant(int32_t{0}));
-    dialog.setProperty("CancelError", Variant(true));
-    dialog.ShowPrinter();
-  } catch (const std::exception&) {
-    return PrintOutcome::Cancelled;
-  }
-  const bool toFile = (dialog.getProperty("Flags").toLong() & kPrintToFileFlag) != 0;
-  const int32_t copies = dialog.getProperty("Copies").toLong();
-
-  std::string path;
-  if (toFile) {
+  ui::PrinterService& printer = ui::Services::printer();
+  bool toFile = false;
+  int32_t copies = 1;
+  std::string path, pdfPath;
+  if (printer.hasPrinter()) {
+    // A cancel raises an error, which ends the command like a dialog that failed to open.
     try {
-      dialog.setProperty("FileName", Variant(job.fileName));
-      dialog.setProperty("Filter", Variant(saveFilter()));
-      dialog.setProperty("FilterIndex", Variant(int16_t{2}));  // the printer-file filter
-      dialog.setProperty("Flags", Variant(kHideReadOnly | kOverwritePrompt));
-      dialog.setProperty("DialogTitle", Variant(LoadResStringByLang(510)));
+      dialog.setProperty("Flags", Variant(int32_t{0}));
       dialog.setProperty("CancelError", Variant(true));
-      dialog.ShowSave();
+      dialog.ShowPrinter();
     } catch (const std::exception&) {
       return PrintOutcome::Cancelled;
     }
-    path = dialog.getProperty("FileName").toString();
-    if (path.empty()) return PrintOutcome::Cancelled;
+    toFile = (dialog.getProperty("Flags").toLong() & kPrintToFileFlag) != 0;
+    copies = dialog.getProperty("Copies").toLong();
+    if (toFile) {
+      std::optional<std::string> chosen =
+          askFile(dialog, job.fileName, saveFilter(), 2);  // the printer-file filter
+      if (!chosen) return PrintOutcome::Cancelled;
+      path = std::move(*chosen);
+    }
+  } else {
+    // Nothing to print on: the report becomes a file, a PDF of the printout or, under a
+    // ".prn" name, the text that "print to file" writes.
+    std::optional<std::string> chosen = askFile(
+        dialog, std::filesystem::path(job.fileName).replace_extension(".pdf").string(), noPrinterFilter(), 1);
+    if (!chosen) return PrintOutcome::Cancelled;
+    toFile = endsWithNoCase(*chosen, ".prn");
+    if (toFile)
+      path = std::move(*chosen);
+    else
+      pdfPath = endsWithNoCase(*chosen, ".pdf") ? std::move(*chosen) : *chosen + ".pdf";
   }
 
   std::string text;
@@ -337,10 +512,8 @@ PrintOutcome printReport(ui::CommonDialogControl& dialog, const PrintJob& job,
 
   if (!toFile) {
     try {
-      ui::PrinterService& printer = ui::Services::printer();
       ui::PrintDocument doc = layoutPages(text, job.documentTitle, copies, printer);
-      // Each window's report proposes its own PDF, so that one does not replace the other.
-      doc.fileName = std::filesystem::path(job.fileName).replace_extension(".pdf").string();
+      doc.pdfPath = pdfPath;
       printer.print(doc);
     } catch (const std::exception& e) {
       showFailure(describe(e), job.messageTitle);

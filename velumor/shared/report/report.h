@@ -9,9 +9,11 @@
 //
 // Printing: printReport() asks the printer dialog; then either prints the report in a
 // fixed-pitch font or, when the user chose print to file, asks the save dialog and writes
-// it as UTF-8 text. The report is built only after the user's choice and whole before
-// anything is printed or written; a file is written beside its target and renamed over it,
-// so a failure never leaves half a report. Failures show a message; a cancel shows nothing.
+// it as UTF-8 text. Where no printer is set up it asks the save dialog at once, for a PDF
+// of the printout or, under a name ending in ".prn", the text that print to file writes.
+// The report is built only after the user's choice and whole before anything is printed or
+// written; a file is written beside its target and renamed over it, so a failure never
+// leaves half a report. Failures show a message; a cancel shows nothing.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -65,7 +67,7 @@ struct PrintJob {
 
 enum class PrintOutcome {
   Cancelled,  // a dialog was cancelled: nothing was built, printed or written
-  Printed,    // sent to the printer (or the printer's PDF file)
+  Printed,    // sent to the printer, or to a PDF file where there is none
   Written,    // written to the chosen text file
   Failed,     // building, printing or writing failed; a message said why
 };
@@ -79,9 +81,12 @@ PrintOutcome printReport(platform::ui::CommonDialogControl& dialog, const PrintJ
 void printerSetup(platform::ui::CommonDialogControl& dialog);
 
 // The printed pages of a report in "Courier New": the text starts one eighth of the page
-// width from the left and one fourteenth of its height from the top; a page ends where
-// the next line would cross the same margin at the bottom. Tabs advance to the next
-// multiple of eight columns.
+// width from the left and one fourteenth of its height from the top and runs to the
+// printable edge; a page ends where the next line would cross the top margin's height at
+// the bottom. Tabs advance to the next multiple of eight columns. A line too long for the
+// page is parted between words (a word only where it is wider than the value column) and
+// continues under its value column; a number keeps its unit, the last word the row's mark,
+// and the pieces of a line stay on one page, as a heading stays with its first row.
 platform::ui::PrintDocument layoutPages(const std::string& text, const std::string& title, int32_t copies,
                                         const platform::ui::PrinterService& printer);
 
@@ -92,5 +97,7 @@ int32_t writeFileReplacing(const std::string& path, std::string_view content);
 
 // The filter of the save dialog: texts 511 to 513 with the patterns 521 to 523.
 std::string saveFilter();
+// The filter of the save dialog where no printer is set up: a PDF, or the printer file.
+std::string noPrinterFilter();
 
 }  // namespace velumor::shared::report

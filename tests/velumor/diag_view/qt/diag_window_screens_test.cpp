@@ -204,12 +204,12 @@ TEST(DiagReportPdf, ThePrintedReportBecomesAPdfOfItsPages) {
   in.read(head.data(), 5);
   EXPECT_EQ(head, "%PDF-");
   EXPECT_GT(std::filesystem::file_size(pdf), 1000u);
-  // Every line of the report that holds text is a run on the pages: the caption, the two
-  // header lines, nine group titles and 49 rows. The headless page holds 59 columns, so the
-  // rows (values from column 60) and the connection-state header continue on a second run.
+  // Every line of the report that holds text is one run on the pages: the caption, the two
+  // header lines, nine group titles and 49 rows. The headless page holds 69 columns from the
+  // left margin to its edge, room for every row (values from column 60), so none is parted.
   size_t runs = 0;
   for (const auto& page : doc.pages) runs += page.size();
-  EXPECT_EQ(runs, 61u + 49u + 1u);
+  EXPECT_EQ(runs, 61u);
   platform::ui::Services::installHeadless();
   platform::ui::Services::headless().reset();
 }

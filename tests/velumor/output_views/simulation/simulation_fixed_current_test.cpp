@@ -222,6 +222,7 @@ TEST_F(CloseGuardTest, UserCloseAsksAndNoKeepsTheWindowWithTheMenuAsItWas) {
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].text, "Simulation still activ.\r\nClose window ?");
   EXPECT_EQ(boxes()[0].style, platform::ui::mb::YesNo);
+  EXPECT_EQ(boxes()[0].title, "Velumor") << "no title of its own: the product's name";
   // Disabled for the question (bit 2 cleared), then exactly that bit given back.
   const auto sets = aim->log().of("SetValue");
   ASSERT_EQ(sets.size(), 2u);

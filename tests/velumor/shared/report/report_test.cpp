@@ -128,11 +128,11 @@ TEST(ReportLayout, PagesStartBelowAndRightOfTheMarginsAndBreakBeforeTheBottom) {
   EXPECT_EQ(doc.pages[2].back().text, "line " + std::to_string(2 * perPage - 1));
 }
 
-// A page of exactly 80 columns between the margins: 12800 twips less two eighths is 9600
-// twips, 80 characters of 120 twips.
+// A page of 81 columns from the left margin to the printable edge: 11200 twips less an
+// eighth is 9800 twips, room for 81 characters of 120 twips; a row's value gets 21.
 class WidePage : public ui::HeadlessServices {
  public:
-  float pageWidth() const override { return 12800.0f; }
+  float pageWidth() const override { return 11200.0f; }
 };
 
 std::vector<std::string> runTexts(const ui::PrintDocument& doc) {
@@ -153,28 +153,45 @@ TEST(ReportLayout, ALineTooLongForThePageContinuesUnderItsValueColumn) {
     std::string line;
     std::vector<std::string> printed;
   } cases[] = {
-      {"fits exactly", label + std::string(20, 'v'), {row + std::string(20, 'v')}},
-      {"cut at the blank that follows the room",
+      {"fits exactly", label + std::string(21, 'v'), {row + std::string(21, 'v')}},
+      {"parted at the blank after the last word that fits",
        label + "RQ4400 CORIOLIS MASS FLOWMETER",
        {row + "RQ4400 CORIOLIS MASS", under + "FLOWMETER"}},
-      {"cut at the last blank inside the room",
+      {"a word that does not fit goes whole to the next line",
        label + "RQ4400 CORIOLIS MASSES FLOW",
        {row + "RQ4400 CORIOLIS", under + "MASSES FLOW"}},
-      {"a word longer than the room is cut where the margin is",
+      {"only a word wider than the column is cut, where the edge is",
        label + std::string(50, 'x'),
-       {row + std::string(20, 'x'), under + std::string(20, 'x'), under + std::string(10, 'x')}},
-      {"the label's blanks are no place to cut",
-       label + std::string(25, 'y'),
-       {row + std::string(20, 'y'), under + std::string(5, 'y')}},
+       {row + std::string(21, 'x'), under + std::string(21, 'x'), under + std::string(8, 'x')}},
+      {"a long word after a short one starts on a line of its own",
+       label + "ab " + std::string(25, 'y'),
+       {row + "ab", under + std::string(21, 'y'), under + std::string(4, 'y')}},
+      {"a number keeps its unit",
+       label + "Massedurchfl 12,078 mA",
+       {row + "Massedurchfl", under + "12,078 mA"}},
+      {"a negative number with an exponent keeps its unit too",
+       label + "Mass flow -1.5E+03 kg/h",
+       {row + "Mass flow", under + "-1.5E+03 kg/h"}},
+      {"a number and unit wider than the column are parted after all",
+       label + std::string(18, '9') + " " + std::string(19, 'k'),
+       {row + std::string(18, '9'), under + std::string(19, 'k')}},
+      {"the mark stays with the row's last word",
+       label + "Massedurchf Volumenf\t*",
+       {row + "Massedurchf", under + "Volumenf    *"}},
+      {"the mark of a row whose last word is cut stands after its last piece",
+       label + std::string(23, 'm') + "\t*",
+       {row + std::string(21, 'm'), under + "mm  *"}},
       {"a header line has its value column without the tab",
-       velumor::shared::report::fillLabel("File:") + std::string(30, 'p'),
-       {velumor::shared::report::fillLabel("File:") + std::string(28, 'p'), std::string(52, ' ') + "pp"}},
+       velumor::shared::report::fillLabel("File:") + "/home/engineer/data sets/line4 meter.vds",
+       {velumor::shared::report::fillLabel("File:") + "/home/engineer/data",
+        std::string(52, ' ') + "sets/line4 meter.vds"}},
       {"a comment line continues under its own indentation",
        "\t" + std::string(70, 'c') + " " + std::string(10, 'c'),
        {"        " + std::string(70, 'c'), "        " + std::string(10, 'c')}},
       {"characters are counted, not bytes",
-       "\t" + velumor::shared::report::fillLabel("Masse - Durchfluß:") + "ääääääääääääääääääääü",
-       {"        " + velumor::shared::report::fillLabel("Masse - Durchfluß:") + "ääääääääääääääääääää",
+       "\t" + velumor::shared::report::fillLabel("Masse - Durchfluß:") + std::string("ä") +
+           "ßßßßßßßßßßßßßßßßßßßßü",
+       {"        " + velumor::shared::report::fillLabel("Masse - Durchfluß:") + "äßßßßßßßßßßßßßßßßßßßß",
         under + "ü"}},
       {"an empty value's filled label is not cut",
        "\t" + fillLabel(std::string(72, 'L')),
@@ -187,12 +204,128 @@ TEST(ReportLayout, ALineTooLongForThePageContinuesUnderItsValueColumn) {
     for (const auto& run : doc.pages[0]) {
       std::string shown = run.text;  // trailing blanks take no room
       shown.erase(shown.find_last_not_of(' ') + 1);
-      EXPECT_LE(printer.textWidth(shown, run.fontName, run.fontSize), 9600);
+      EXPECT_LE(printer.textWidth(shown, run.fontName, run.fontSize), 9800);
     }
   }
 }
 
-TEST(ReportLayout, AHeadingMovesToTheNextPageWithItsFirstRow) {
+// ------------------------------------------------------------------ the stored reports on A4
+
+// A4 portrait as the toolkit's printer gives it where none is set up: the sheet less ten
+// points each side, so the text has 83 columns from its left margin to the edge.
+class A4Portrait : public ui::HeadlessServices {
+ public:
+  float pageWidth() const override { return 11500.0f; }
+  float pageHeight() const override { return 16440.0f; }
+};
+
+struct StoredReport {
+  std::string name;
+  std::vector<std::string> wrapped;  // the labels of the rows that pass the edge, in order
+};
+
+std::vector<std::string> reportLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string storedReport(const std::string& name) {
+  const fs::path path =
+      fs::path(name.rfind("VR_", 0) == 0 ? VELUMOR_PARAMETER_REPORTS : VELUMOR_DIAG_REPORTS) / name;
+  std::string text = readFile(path);
+  EXPECT_FALSE(text.empty()) << path;
+  return text;
+}
+
+const StoredReport kStored[] = {
+    {"VR_Data_en.prn", {"Additional Information:", "Comments:"}},
+    {"VR_Data_de.prn", {"Zusatzinformation:", "Bemerkungen:"}},
+    {"report_en.txt", {"File:"}},
+    {"report_de.txt", {"Datei:"}},
+};
+
+// Only a row that really passes the printable edge is parted, and only at a blank: its pieces
+// read as the row did, every piece but the first stands under the value column, and each
+// fits the page.
+TEST(ReportOnA4, OnlyRowsPastTheEdgeArePartedAndOnlyBetweenWords) {
+  A4Portrait printer;
+  const double room = printer.pageWidth() - printer.pageWidth() / 8;
+  for (const StoredReport& report : kStored) {
+    SCOPED_TRACE(report.name);
+    std::vector<std::string> wrapped;
+    for (const std::string& line : reportLines(storedReport(report.name))) {
+      const std::vector<std::string> pieces =
+          runTexts(velumor::shared::report::layoutPages(line + "\r\n", "T", 1, printer));
+      if (pieces.size() <= 1) continue;
+      const bool row = line.front() == '\t';
+      wrapped.push_back(std::string(platform::com::trim(line.substr(row ? 1 : 0, 52), " ")));
+      const std::size_t valueColumn = row ? 60 : 52;
+      std::string joined = pieces.front();
+      for (std::size_t i = 1; i < pieces.size(); ++i) {
+        EXPECT_EQ(pieces[i].find_first_not_of(' '), valueColumn) << pieces[i];
+        joined += " " + pieces[i].substr(valueColumn);
+      }
+      EXPECT_EQ(joined, (row ? "        " : "") + line.substr(row ? 1 : 0));
+      for (const std::string& piece : pieces) EXPECT_LE(printer.textWidth(piece, "Courier New", 10), room);
+    }
+    EXPECT_EQ(wrapped, report.wrapped);
+  }
+}
+
+// A row whose value reaches the edge keeps its mark on its line: where the mark's tab stop
+// lies past the edge, the mark follows the value after one blank instead of parting the row.
+TEST(ReportOnA4, TheMarkClosesUpRatherThanPartARowThatOtherwiseFits) {
+  A4Portrait printer;  // 83 columns: a value ending in column 81 has its tab stop at 88
+  const std::string label = velumor::shared::report::fillLabel("Impulswertigkeit:");
+  struct Case {
+    const char* what;
+    std::string value;
+    std::vector<std::string> printed;
+  } cases[] = {
+      {"the tab stop is on the page", "1,000 Impulse / kg", {"        " + label + "1,000 Impulse / kg  *"}},
+      {"the tab stop is past the edge",
+       "1000,000 Impulse / m³",
+       {"        " + label + "1000,000 Impulse / m³ *"}},
+      {"not even a blank and the mark fit",
+       "1000,000 Impulse / m³xx",
+       {"        " + label + "1000,000 Impulse /", std::string(60, ' ') + "m³xx        *"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(
+        runTexts(velumor::shared::report::layoutPages("\t" + label + c.value + "\t*\r\n", "T", 1, printer)),
+        c.printed);
+  }
+}
+
+// Whichever row meets the foot of a page, its pieces stay together and no page starts with the
+// rest of a row.
+TEST(ReportOnA4, NoPageStartsWithTheRestOfARow) {
+  A4Portrait printer;
+  for (const StoredReport& report : kStored) {
+    const std::string text = storedReport(report.name);
+    for (int shift = 0; shift < 60; ++shift) {
+      SCOPED_TRACE(report.name + " after " + std::to_string(shift) + " lines");
+      std::string shifted;
+      for (int i = 0; i < shift; ++i) shifted += "\tfill\r\n";
+      const ui::PrintDocument doc = velumor::shared::report::layoutPages(shifted + text, "T", 1, printer);
+      ASSERT_GE(doc.pages.size(), 2u);
+      for (std::size_t p = 1; p < doc.pages.size(); ++p) {
+        ASSERT_FALSE(doc.pages[p].empty());
+        // A piece that continues a row is indented past any label, which no report line is.
+        const std::size_t indent = doc.pages[p].front().text.find_first_not_of(' ');
+        EXPECT_TRUE(indent == std::string::npos || indent < 52) << doc.pages[p].front().text;
+      }
+    }
+  }
+}
+
+TEST(ReportLayout, AHeadingOrAPartedRowMovesToTheNextPageWhole) {
   ui::HeadlessServices printer;  // 54 lines a page
   const float h = printer.pageHeight();
   const int perPage = static_cast<int>((h - 2 * (h / 14)) / printer.textHeight("Courier New", 10));
@@ -214,7 +347,10 @@ TEST(ReportLayout, AHeadingMovesToTheNextPageWithItsFirstRow) {
        "Page"},
       {"a first row on two lines", fill(52) + "   Group\r\n\t" + std::string(70, 'w') + " w\r\n", 52,
        "   Group"},
+      {"a row on two lines goes whole", fill(53) + "\t" + std::string(70, 'w') + " w\r\n", 53,
+       "        " + std::string(61, 'w')},
       {"a blank line is no heading", fill(53) + "\r\n\tfirst\r\n", 53, "        first"},
+      {"a blank line at the foot is the page break", fill(54) + "\r\n\tnext\r\n", 54, "        next"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -281,7 +417,7 @@ TEST_F(ReportPrintTest, PrinterGetsTheReportInCourierWithTheChosenCopies) {
   ASSERT_EQ(doc.pages.size(), 1u);
   EXPECT_EQ(doc.pages[0][0].text, "First line");
   EXPECT_EQ(doc.pages[0][0].fontName, "Courier New");
-  EXPECT_EQ(doc.fileName, "VR_Data.pdf");  // a PDF of it is proposed under the report's own name
+  EXPECT_TRUE(doc.pdfPath.empty());  // to the printer, not to a file
   EXPECT_EQ(dialog().getProperty("Flags").toLong(), 0);
   EXPECT_TRUE(messages().empty());
 }
@@ -304,6 +440,57 @@ TEST_F(ReportPrintTest, PrintToFileAsksTheSaveDialogAndWritesUtf8WithCrLf) {
   EXPECT_EQ(dialog().getProperty("Flags").toLong(), 4 | 2);
   EXPECT_EQ(names(), std::vector<std::string>{"VR_Data.prn"});
   EXPECT_TRUE(ui::Services::headless().printed().empty());
+}
+
+// Without a printer there is no printer dialog: the save dialog offers a PDF of the printout
+// or the print file, and the name decides which is written.
+TEST_F(ReportPrintTest, WithoutAPrinterTheChosenNameDecidesBetweenPdfAndText) {
+  using velumor::shared::report::PrintOutcome;
+  struct Case {
+    const char* what;
+    std::optional<std::string> name;  // in the folder; nothing: the dialog is cancelled
+    PrintOutcome outcome;
+    std::string pdf;  // the PDF file the printout goes to; empty: none
+  } cases[] = {
+      {"a PDF", "out.pdf", PrintOutcome::Printed, "out.pdf"},
+      {"a PDF in capitals", "OUT.PDF", PrintOutcome::Printed, "OUT.PDF"},
+      {"a bare name is a PDF's", "bericht", PrintOutcome::Printed, "bericht.pdf"},
+      {"another extension is kept before the PDF's", "notes.txt", PrintOutcome::Printed, "notes.txt.pdf"},
+      {"the print file", "VR_Data.prn", PrintOutcome::Written, ""},
+      {"the print file in capitals", "DATA.PRN", PrintOutcome::Written, ""},
+      {"cancelled", std::nullopt, PrintOutcome::Cancelled, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui::Services::headless().reset();
+    ui::Services::headless().setPrinterReady(false);
+    builds_ = 0;
+    ui::Services::headless().queueSaveFile(c.name ? std::optional((folder_ / *c.name).string())
+                                                  : std::nullopt);
+    EXPECT_EQ(print(counted("Report\r\n")), c.outcome);
+    EXPECT_TRUE(ui::Services::headless().requestsOf("printer").empty());
+    const auto saves = ui::Services::headless().requestsOf("savefile");
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0].text, "VR_Data.pdf");
+    EXPECT_EQ(saves[0].title, "Print to File ...");
+    EXPECT_EQ(dialog().getProperty("Filter").toString(), "PDF (*.pdf)|*.pdf|Printer File (*.prn)|*.prn");
+    EXPECT_EQ(dialog().getProperty("FilterIndex").toLong(), 1);
+    EXPECT_EQ(builds_, c.outcome == PrintOutcome::Cancelled ? 0 : 1);
+    const auto& printed = ui::Services::headless().printed();
+    if (c.pdf.empty()) {
+      EXPECT_TRUE(printed.empty());
+    } else {
+      ASSERT_EQ(printed.size(), 1u);
+      EXPECT_EQ(printed[0].pdfPath, (folder_ / c.pdf).string());
+      EXPECT_EQ(printed[0].pages[0][0].text, "Report");
+    }
+    if (c.outcome == PrintOutcome::Written) {
+      EXPECT_EQ(readFile(folder_ / *c.name), "Report\r\n\r\n");
+      fs::remove(folder_ / *c.name);
+    }
+    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(names().empty());  // the headless printer writes no PDF
+  }
 }
 
 TEST_F(ReportPrintTest, FilterTextsFollowTheUserLanguage) {

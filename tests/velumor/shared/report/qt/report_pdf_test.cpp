@@ -1,9 +1,11 @@
-// A report printed where no printer is set up becomes a PDF file: the file is there, is a
-// PDF and shows the report's lines (read back through the PDF's own character maps).
+// A report printed where no printer is set up: the save dialog over the window, a PDF file
+// that shows the report's lines (read back through the PDF's own character maps) or the
+// text report; and the stored reports laid out with the toolkit's own page and font.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QPrinterInfo>
 #include <QTemporaryDir>
@@ -19,6 +21,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/services.h"
 #include "tests/frontend/qt/qt_test_support.h"
+#include "tests/support/scoped_lang.h"
 #include "velumor/shared/report/report.h"
 
 namespace {
@@ -148,58 +151,161 @@ std::string pdfText(const std::string& pdf) {
   return text;
 }
 
-TEST(ReportPdf, APrintoutWithoutPrinterBecomesAPdfHoldingTheReport) {
-  if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "a printer is set up here";
-  QTemporaryDir dir;
-  dir.setAutoRemove(qEnvironmentVariableIsEmpty("KEEP_PDF"));
-  ASSERT_TRUE(dir.isValid());
-  const QString path = dir.filePath(QStringLiteral("report.pdf"));
+// What the save dialog of a print showed, and the file it was answered with (empty: cancel).
+struct SaveAnswer {
+  bool shown = false;
+  QString title, proposed;
+  QStringList filters;
+  QWidget* parent = nullptr;
+};
 
-  frontend::qt::FrontEnd frontEnd;
-  frontEnd.install(frontend::qt::FrontEnd::Mode::WindowsAndServices);
-  // The printer dialog is answered by the headless dialogs; the page goes to Qt's printer.
-  ui::HeadlessServices& headless = ui::Services::headless();
-  headless.reset();
-  headless.queuePrinter({true, 1, false});
-  frontend::qt::QtServices& qt = *frontEnd.services();
-  ui::Services::install(&headless, &headless, &qt, &headless, &headless, &headless);
+[[nodiscard]] std::unique_ptr<QTimer> answerSave(SaveAnswer& seen, const QString& path) {
+  return vtest::whenReady([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); },
+                          [&seen, path] {
+                            auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                            if (!dlg) return;
+                            seen.shown = true;
+                            seen.title = dlg->windowTitle();
+                            seen.filters = dlg->nameFilters();
+                            seen.parent = dlg->parentWidget();
+                            if (!dlg->selectedFiles().isEmpty()) seen.proposed = dlg->selectedFiles().front();
+                            if (path.isEmpty()) {
+                              dlg->reject();
+                              return;
+                            }
+                            dlg->selectFile(path);
+                            static_cast<QDialog*>(dlg)->accept();
+                          });
+}
 
-  auto form = platform::com::makeObject<ReportForm>();
-  bool answered = false;
-  QString proposed;
-  auto watch = vtest::whenReady([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); },
-                                [&] {
-                                  auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-                                  if (!dlg) return;
-                                  answered = true;
-                                  if (!dlg->selectedFiles().isEmpty())
-                                    proposed = dlg->selectedFiles().front();
-                                  dlg->selectFile(path);
-                                  static_cast<QDialog*>(dlg)->accept();
-                                });
+std::string readAll(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = f.readAll();
+  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+// Where no printer is set up, Print asks the save dialog over the window that asked: a PDF of
+// the printout, or under a ".prn" name the text that print to file writes; a cancel is a cancel.
+class ReportWithoutPrinter : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "a printer is set up here";
+    ASSERT_TRUE(dir_.isValid());
+    dir_.setAutoRemove(qEnvironmentVariableIsEmpty("KEEP_PDF"));
+    frontEnd_.install(frontend::qt::FrontEnd::Mode::WindowsAndServices);
+    ui::Services::headless().reset();
+    form_ = platform::com::makeObject<ReportForm>();
+    form_->show();
+  }
+  void TearDown() override {
+    if (form_) form_->unload();
+    frontEnd_.uninstall();
+  }
+  velumor::shared::report::PrintOutcome print(const std::string& report) {
+    return velumor::shared::report::printReport(form_->ctlAs<ui::CommonDialogControl>("Dlg"),
+                                                {"RQ4400 (VELUMOR)", "VR_Data.prn", "RQ4400"},
+                                                [&] { return report; });
+  }
+  QStringList files() const { return QDir(dir_.path()).entryList(QDir::Files); }
+
+  QTemporaryDir dir_;
+  frontend::qt::FrontEnd frontEnd_;
+  platform::com::Ptr<ReportForm> form_;
+};
+
+TEST_F(ReportWithoutPrinter, APdfHoldsTheReport) {
+  ScopedLang english("en");
+  const QString path = dir_.filePath(QStringLiteral("report.pdf"));
+  SaveAnswer seen;
+  auto watch = answerSave(seen, path);
   const std::string report = "RQ4400 (VELUMOR) Größe\r\n\r\n\tMeasurement Value:\tDensity\t*\r\n\t" +
                              velumor::shared::report::fillLabel("Device Type:") +
                              "RQ4400 CORIOLIS MASS FLOWMETER, SENSOR AND TRANSMITTER\r\n";
-  auto outcome = velumor::shared::report::printReport(form->ctlAs<ui::CommonDialogControl>("Dlg"),
-                                                      {"RQ4400 (VELUMOR)", "VR_Data.prn", "RQ4400"},
-                                                      [&] { return report; });
-  form->unload();
-  ui::Services::installHeadless();
-  frontEnd.uninstall();
-
-  EXPECT_EQ(outcome, velumor::shared::report::PrintOutcome::Printed);
-  EXPECT_TRUE(answered);
+  EXPECT_EQ(print(report), velumor::shared::report::PrintOutcome::Printed);
+  ASSERT_TRUE(seen.shown);
+  EXPECT_EQ(seen.title, QStringLiteral("Print to File ..."));
+  EXPECT_EQ(seen.filters,
+            (QStringList{QStringLiteral("PDF (*.pdf)"), QStringLiteral("Printer File (*.prn)")}));
   // The report's own name is proposed, so the diagnosis report's PDF does not replace it.
-  EXPECT_TRUE(proposed.endsWith(QStringLiteral("/VR_Data.pdf"))) << proposed.toStdString();
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-  const QByteArray bytes = f.readAll();
-  const std::string pdf(bytes.constData(), static_cast<size_t>(bytes.size()));
+  EXPECT_TRUE(seen.proposed.endsWith(QStringLiteral("/VR_Data.pdf"))) << seen.proposed.toStdString();
+  EXPECT_EQ(seen.parent, frontEnd_.window(*form_));
+  const std::string pdf = readAll(path);
   EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
   const std::string text = pdfText(pdf);
   EXPECT_NE(text.find("RQ4400 (VELUMOR) Größe"), std::string::npos) << text;
   EXPECT_NE(text.find("Measurement Value:"), std::string::npos) << text;
   EXPECT_NE(text.find("TRANSMITTER"), std::string::npos) << text;  // a long value is continued, not lost
+  EXPECT_EQ(files(), QStringList{QStringLiteral("report.pdf")});
+  EXPECT_TRUE(ui::Services::headless().requestsOf("printer").empty());
+}
+
+TEST_F(ReportWithoutPrinter, APrnNameGetsTheTextAsPrintToFileWritesIt) {
+  ScopedLang german("de");
+  const QString path = dir_.filePath(QStringLiteral("Bericht.PRN"));
+  SaveAnswer seen;
+  auto watch = answerSave(seen, path);
+  EXPECT_EQ(print("Größe\r\n\tZeile\r\n"), velumor::shared::report::PrintOutcome::Written);
+  EXPECT_EQ(seen.title, QStringLiteral("Drucke in Datei ..."));
+  EXPECT_EQ(seen.filters.value(1), QStringLiteral("Druckerausgabe (*.prn)"));
+  EXPECT_EQ(readAll(path), "Größe\r\n\tZeile\r\n\r\n");
+  EXPECT_EQ(files(), QStringList{QStringLiteral("Bericht.PRN")});
+}
+
+TEST_F(ReportWithoutPrinter, ACancelBuildsAndWritesNothing) {
+  ScopedLang english("en");
+  SaveAnswer seen;
+  auto watch = answerSave(seen, {});
+  bool built = false;
+  const auto outcome = velumor::shared::report::printReport(
+      form_->ctlAs<ui::CommonDialogControl>("Dlg"), {"RQ4400 (VELUMOR)", "VR_Diag.prn", "RQ4400"}, [&] {
+        built = true;
+        return std::string("x\r\n");
+      });
+  EXPECT_EQ(outcome, velumor::shared::report::PrintOutcome::Cancelled);
+  EXPECT_TRUE(seen.shown);
+  EXPECT_TRUE(seen.proposed.endsWith(QStringLiteral("/VR_Diag.pdf"))) << seen.proposed.toStdString();
+  EXPECT_FALSE(built);
+  EXPECT_TRUE(files().isEmpty());
+  EXPECT_TRUE(frontEnd_.services()->lastPdfPath().isEmpty());
+}
+
+// The stored reports on the toolkit's own A4 page and fixed-pitch font: only the rows the
+// model's A4 page parts are parted here too.
+TEST(ReportOnTheToolkitsA4, OnlyTheRowsPastTheEdgeArePartedOnPaper) {
+  frontend::qt::FrontEnd frontEnd;
+  frontEnd.install(frontend::qt::FrontEnd::Mode::WindowsAndServices);
+  ui::PrinterService& printer = ui::Services::printer();
+  const struct {
+    const char* file;
+    std::vector<std::string> wrapped;
+  } reports[] = {
+      {VELUMOR_PARAMETER_REPORTS "/VR_Data_en.prn", {"Additional Information:", "Comments:"}},
+      {VELUMOR_PARAMETER_REPORTS "/VR_Data_de.prn", {"Zusatzinformation:", "Bemerkungen:"}},
+      {VELUMOR_DIAG_REPORTS "/report_en.txt", {"File:"}},
+      {VELUMOR_DIAG_REPORTS "/report_de.txt", {"Datei:"}},
+  };
+  for (const auto& report : reports) {
+    SCOPED_TRACE(report.file);
+    const std::string text = readAll(QString::fromUtf8(report.file));
+    ASSERT_FALSE(text.empty());
+    std::vector<std::string> wrapped;
+    std::string::size_type at = 0;
+    while (at < text.size()) {
+      const std::string::size_type end = text.find("\r\n", at);
+      const std::string line = text.substr(at, end - at);
+      at = end == std::string::npos ? text.size() : end + 2;
+      const ui::PrintDocument doc = velumor::shared::report::layoutPages(line + "\r\n", "T", 1, printer);
+      if (!doc.pages.empty() && doc.pages.front().size() > 1) {
+        const bool row = line.front() == '\t';
+        std::string label = line.substr(row ? 1 : 0, 52);
+        label.erase(label.find_last_not_of(' ') + 1);
+        wrapped.push_back(label);
+      }
+    }
+    EXPECT_EQ(wrapped, report.wrapped);
+  }
+  frontEnd.uninstall();
 }
 
 }  // namespace
