@@ -23,7 +23,8 @@ inline constexpr double kTwipsPerPixel = 15.0;
 // The front end's own text in the session's language: `de` in a German session, `en` otherwise.
 QString sessionText(const char* de, const char* en);
 
-// Twips to whole pixels (rounded); non-finite or absurd values give 0.
+// Twips to the nearest whole pixel (halves away from zero); non-finite values give 0, and
+// absurd ones stop at a million pixels either way.
 int twipsToPx(double twips);
 inline double pxToTwips(double px) {
   return px * kTwipsPerPixel;

@@ -3,6 +3,7 @@
 // sees as characters), not bytes, and a cut never splits a character.
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 #include "platform/com/export.h"
 
@@ -25,6 +26,10 @@ PLAT_API std::string_view firstCodePoints(std::string_view s, std::size_t n);
 // `s` without leading and trailing characters of `chars` (host texts are padded with spaces:
 // pass " " to keep tabs and line ends).
 PLAT_API std::string_view trim(std::string_view s, std::string_view chars = kWhitespace);
+
+// The lines of `text`, without their breaks: a CR before the LF belongs to the break, a text
+// that ends in a break has no empty line after it.
+PLAT_API std::vector<std::string_view> splitLines(std::string_view text);
 
 // Equal when ASCII letters are compared without case (item and control names).
 PLAT_API bool equalsNoCase(std::string_view a, std::string_view b);

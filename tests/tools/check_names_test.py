@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The name checker finds an unknown control, event or property in a small tree, and passes
-the names that exist."""
+"""The name checker finds an unknown control, event or property in a small tree, in the
+component's look-ups and kept controls and in the front end's property reads, and passes the
+names that exist."""
 import contextlib
 import importlib.util
 import io
@@ -22,8 +23,10 @@ def design(form, controls):
 TREE = {
     "velumor/main_view/design/MainForm.json": design("MainForm", [("MainLabel", {"Tag": ""})]),
     "velumor/diag_view/design/DiagForm.json": design("DiagForm", [("DiagButton", {})]),
-    "platform/ui/controls.cpp": 'd("Caption", v);\nraise("Click");\nform().raiseEvent(*this, "Timer", a, h);\n',
-    "tolvar/controls/item.cpp": 'm.addString(dispid::ItemName, "ItemName", &C::name_);\n',
+    "platform/ui/controls.cpp": 'd("Caption", v);\nraise("Click");\nform().raiseEvent(*this, "Timer", a, h);\n'
+                                'notify("Tabs");\n',
+    "tolvar/controls/item.cpp": 'm.addString(dispid::ItemName, "ItemName", &C::name_);\n'
+                                'return {{"Curves", Variant(c)}, {"TimeSpanMs", Variant(t)}, {"Editable", Variant(e)}};\n',
 }
 
 # (file, line, is it a fault)
@@ -40,6 +43,20 @@ CASES = [
     ("velumor/main_view/j.cpp", 'c.setProperty("Caption", v); c.getProperty("ItemName"); c.setProperty("Tag", t);', False),
     ("velumor/main_view/k.cpp", 'c.setProperty("Captoin", v);', True),
     ("velumor/main_view/l.cpp", 'statusBar("NoBar").panel(1);', True),
+    # Controls kept by name: checked as the look-ups are.
+    ("velumor/view_window/m.cpp", 'KeptControl<platform::ui::Control> menu_{"MainLabel"};', False),
+    ("velumor/main_view/n.cpp", 'KeptControl<platform::ui::TimerControl> timer_{"MainLabl"};', True),
+    ("velumor/main_view/o.cpp", 'KeptControl<platform::ui::Control> button_("DiagButton");', True),
+    # The front end: property reads, the changes a view handles, host-control snapshot reads.
+    ("frontend/qt/p.cpp", 'boolProp("Caption"); textProp("itemname", x); c.hasProperty("Tag");', False),
+    ("frontend/qt/q.cpp", 'return intProp("Captoin", 0);', True),
+    ("frontend/qt/r.cpp", 'if (is(what, "Tabs") || is(what, "Caption")) apply("tabs"); applyEach({"Caption", "Tabs"});',
+     False),
+    ("frontend/qt/s.cpp", 'void applyAll() override { applyEach({"Caption", "Tbas"}); }', True),
+    ("frontend/qt/t.cpp", '} else if (is("Captoin")) {', True),
+    ("frontend/qt/u.cpp", 'if (equalsNoCase(what, "Visibel")) show();', True),
+    ("frontend/qt/v.cpp", 'set(text("Curves"), number("TimeSpanMs", 0), flag("editable", false));', False),
+    ("frontend/qt/w.cpp", 'set(number("TimeSpan", 0));', True),
 ]
 
 failures = 0

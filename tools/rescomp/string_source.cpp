@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/com/text.h"
 #include "platform/res/resource_module.h"
 #include "platform/res/utf.h"
 
 namespace rescomp {
+
+using platform::com::splitLines;
 
 namespace {
 
@@ -30,20 +33,6 @@ std::string_view trim(std::string_view text) {
   while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
   return text;
-}
-
-// Splits into lines; a CR before the LF belongs to the line break.
-std::vector<std::string_view> splitLines(std::string_view content) {
-  std::vector<std::string_view> lines;
-  while (!content.empty()) {
-    std::size_t end = content.find('\n');
-    std::string_view line = content.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == std::string_view::npos) break;
-    content.remove_prefix(end + 1);
-  }
-  return lines;
 }
 
 bool isSkipped(std::string_view line) {

@@ -3,7 +3,9 @@
 #include <exception>
 #include <utility>
 
+#include "platform/com/dispatch.h"
 #include "platform/com/error.h"
+#include "platform/com/variant.h"
 
 namespace velumor::view_window {
 
@@ -76,6 +78,23 @@ platform::com::Ptr<tolvar::HostFrame> ViewBinding::frame(const std::string& who)
   requireItemManager(who).GetFrame(f, status);
   if (!f) platform::com::raise(err::ObjectNotSet, who + ": the host gave no frame");
   return f;
+}
+
+bool ViewBinding::hostFrameOffers(std::string_view operation) const {
+  try {
+    if (!itemManager_) return false;
+    platform::com::Ptr<tolvar::HostFrame> f;
+    int32_t status = 0;
+    itemManager_->GetFrame(f, status);
+    if (!f) return false;
+    platform::com::Variant args[1] = {platform::com::Variant(true)};
+    f->invokeByName(operation, platform::com::InvokeKind::Method, args);
+    return false;
+  } catch (const platform::com::RuntimeError& e) {
+    return e.number() == err::WrongArgumentCount;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 }  // namespace velumor::view_window

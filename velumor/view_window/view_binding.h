@@ -5,7 +5,8 @@
 //
 // Every view window and the supervision view keep exactly one of these. The state is
 // private; what a window may do with it:
-//   read   itemManager(), deviceDescription(), viewHandle(), hasQueue(), queue(), attached()
+//   read   itemManager(), deviceDescription(), viewHandle(), hasQueue(), queue(), attached(),
+//          hostFrameOffers()
 //   change attach() (from its SetAppletItemManagRef), openQueue() (last step of its load),
 //          closeQueue(), notify() (from its NotifyChanged), next() (from its notification tick),
 //          releaseView() and detach() (from its unload). Nothing else writes the state.
@@ -76,6 +77,10 @@ class ViewBinding {
   tolvar::AppletItemManager& requireItemManager(std::string_view window, std::string_view op) const;
   // A fresh host frame for one command; error 91 when the host gives none.
   platform::com::Ptr<tolvar::HostFrame> frame(const std::string& who) const;
+  // Whether the host frame offers the optional operation `operation`: probed with one
+  // argument, which an operation that exists (and takes none) refuses with error 450. No item
+  // manager, no frame, a call that goes through or any other error: it is not offered.
+  bool hostFrameOffers(std::string_view operation) const;
 
  private:
   platform::ui::Form* window_;

@@ -214,26 +214,9 @@ bool ViewWindow::takeSizeChange(int32_t& dW, int32_t& dH) {
   return FormLoaded_;
 }
 
-bool ViewWindow::hostFrameOffers(std::string_view operation) {
-  try {
-    if (!binding_.itemManager()) return false;
-    platform::com::Ptr<tolvar::HostFrame> frame;
-    int32_t status = 0;
-    binding_.itemManager()->GetFrame(frame, status);
-    if (!frame) return false;
-    Variant args[1] = {Variant(true)};
-    frame->invokeByName(operation, platform::com::InvokeKind::Method, args);
-    return false;
-  } catch (const platform::com::RuntimeError& e) {
-    return e.number() == err::WrongArgumentCount;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
-
 void ViewWindow::probeOptionalFrameOperations(std::string_view openNewMenu, std::string_view saveAsMenu) {
-  if (!hostFrameOffers("OpenFromDatabase")) ctl(openNewMenu).setEnabled(false);
-  if (!hostFrameOffers("SaveAsToDatabase")) ctl(saveAsMenu).setEnabled(false);
+  if (!binding_.hostFrameOffers("OpenFromDatabase")) ctl(openNewMenu).setEnabled(false);
+  if (!binding_.hostFrameOffers("SaveAsToDatabase")) ctl(saveAsMenu).setEnabled(false);
 }
 
 // ------------------------------------------------------------------ registration

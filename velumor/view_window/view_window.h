@@ -181,7 +181,6 @@ class ViewWindow : public platform::ui::Form {
   // refuses the probe call with error 450 (the operation exists and takes no argument).
   void probeOptionalFrameOperations(std::string_view openNewMenu = "MenuOpenNew",
                                     std::string_view saveAsMenu = "MenuSaveAs");
-  bool hostFrameOffers(std::string_view operation);
 
   // --- building blocks for registration
   // RegisterItem with the window's view handle; returns the status, `handle` 0 when refused.

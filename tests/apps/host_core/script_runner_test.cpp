@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -155,6 +156,17 @@ TEST(ScriptValues, NumbersCompareExactlyAsStoredUnlessTheLineGivesATolerance) {
       {"0.3", Variant(0.1 + 0.2), 1e-9, true},
       {"12.5", Variant(12.5009), 0.001, true},
       {"12.5", Variant(12.5011), 0.001, false},
+      // A difference of exactly the tolerance still matches, whichever side and type; the least
+      // bit past it does not. No tolerance at all (~0) leaves only the number itself.
+      {"12.5", Variant(12.75), 0.25, true},
+      {"12.5", Variant(12.25), 0.25, true},
+      {"12.5", Variant(std::nextafter(12.75, 13.0)), 0.25, false},
+      {"12.5", Variant(std::nextafter(12.25, 12.0)), 0.25, false},
+      {"12.5", Variant(12.75f), 0.25, true},
+      {"12.5", Variant(std::nextafter(12.75f, 13.0f)), 0.25, false},
+      {"10", Variant(int32_t{12}), 2.0, true},
+      {"10", Variant(int32_t{13}), 2.0, false},
+      {"5", Variant(int32_t{5}), 0.0, true},
       // A Single is what the expected number becomes as a Single.
       {"0.1", Variant(0.1f), none, true},
       {"0.1000001", Variant(0.1f), none, false},

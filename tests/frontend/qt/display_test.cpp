@@ -114,6 +114,20 @@ TEST(ScaleTextTest, NumbersCarryTheSessionsDecimalMark) {
   }
 }
 
+// The model places everything in twips (15 a pixel): a place or size becomes the nearest
+// whole pixel, halves away from zero, alike on both sides of the origin.
+TEST(TwipsTest, TwipsBecomeTheNearestWholePixel) {
+  struct Case {
+    double twips;
+    int px;
+  } cases[] = {
+      {0, 0},      {7, 0},    {8, 1},    {15, 1},    {22, 1},         {23, 2},
+      {7.5, 1},    {22.5, 2}, {-7, 0},   {-8, -1},   {-7.5, -1},      {-23, -2},
+      {3000, 200}, {kNaN, 0}, {kInf, 0}, {-kInf, 0}, {1e12, 1000000}, {-1e12, -1000000},
+  };
+  for (const Case& c : cases) EXPECT_EQ(frontend::qt::twipsToPx(c.twips), c.px) << c.twips << " twips";
+}
+
 TEST(ColourTest, OleColoursAndSystemColours) {
   QPalette p;
   p.setColor(QPalette::Base, QColor(1, 2, 3));

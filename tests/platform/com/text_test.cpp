@@ -1,10 +1,11 @@
 // The shared text helpers: code points counted and cut on character boundaries, trimming of
-// chosen characters, and names compared without case.
+// chosen characters, lines split at their breaks, and names compared without case.
 #include "platform/com/text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -46,6 +47,29 @@ TEST(Text, TrimsOnlyTheChosenCharactersAtBothEnds) {
     EXPECT_EQ(trim(c.s, c.chars), c.out);
   }
   EXPECT_EQ(trim(" \tvalue\n"), "value");  // blanks and line ends by default
+}
+
+TEST(Text, SplitsLinesAtTheirBreaksWithTheCarriageReturnBelongingToTheBreak) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", {}},
+      {"one", {"one"}},
+      {"one\n", {"one"}},  // a final break starts no empty line
+      {"one\r\ntwo\r\n", {"one", "two"}},
+      {"one\n\ntwo", {"one", "", "two"}},  // an empty line between stays
+      {"\n", {""}},
+      {"\r\n\r\n", {"", ""}},
+      {"a\rb\r\n", {"a\rb"}},  // a CR inside a line is the line's
+      {"a\r\r\n", {"a\r"}},    // only the one before the LF belongs to the break
+      {"last\r", {"last"}},    // and one that ends the text
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::vector<std::string_view> got = splitLines(c.text);
+    EXPECT_EQ(std::vector<std::string>(got.begin(), got.end()), c.lines);
+  }
 }
 
 TEST(Text, ComparesAsciiLettersWithoutCaseAndEverythingElseExactly) {

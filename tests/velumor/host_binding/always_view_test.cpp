@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/com/error.h"
-#include "tests/velumor/host_binding/test_support.h"
+#include "tests/velumor/view_window/test_support.h"
 #include "velumor/host_binding/velumor_always_view.h"
 #include "velumor/shared/component.h"
 

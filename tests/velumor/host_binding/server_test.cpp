@@ -8,7 +8,7 @@
 
 #include "platform/com/error.h"
 #include "platform/ui/form.h"
-#include "tests/velumor/host_binding/test_support.h"
+#include "tests/velumor/view_window/test_support.h"
 #include "velumor/shared/component.h"
 
 namespace {

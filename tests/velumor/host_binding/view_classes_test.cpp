@@ -10,7 +10,7 @@
 
 #include "platform/com/error.h"
 #include "tests/support/kit_access.h"
-#include "tests/velumor/host_binding/test_support.h"
+#include "tests/velumor/view_window/test_support.h"
 #include "velumor/shared/component.h"
 #include "velumor/shared/toolkit_load_resource.h"
 

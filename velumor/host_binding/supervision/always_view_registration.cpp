@@ -91,21 +91,8 @@ void Supervision::writeMenuState(int slot, double value) {
 }
 
 void Supervision::probeFrameOperation(const char* operation, int slot) {
-  // An operation the host has but that takes no argument answers the one argument with
-  // error 450; anything else means the entry cannot work and is hidden.
-  int32_t number = 0;
-  try {
-    platform::com::Ptr<tolvar::HostFrame> frame;
-    int32_t status = 0;
-    itemManager().GetFrame(frame, status);
-    if (!frame) platform::com::raise(err::ObjectNotSet, "No host frame");
-    frame->call(operation, {Variant(true)});
-  } catch (const platform::com::RuntimeError& e) {
-    number = e.number();
-  } catch (const std::exception&) {
-    number = -1;
-  }
-  if (number != err::WrongArgumentCount) writeMenuState(slot, 0.0);
+  // An entry whose operation the host frame does not offer cannot work and is hidden.
+  if (!view_.binding().hostFrameOffers(operation)) writeMenuState(slot, 0.0);
 }
 
 void Supervision::RegisterItems() {

@@ -100,19 +100,6 @@ std::string expandTabs(std::string_view line) {
   return out;
 }
 
-std::vector<std::string_view> splitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return lines;
-}
-
 }  // namespace
 
 std::string fillLabel(std::string_view label) {
@@ -368,7 +355,7 @@ ui::PrintDocument layoutPages(const std::string& text, const std::string& title,
   const double bottom = h - top;
   const double room = w - left;  // the text runs to the printable edge
 
-  const std::vector<std::string_view> lines = splitLines(text);
+  const std::vector<std::string_view> lines = platform::com::splitLines(text);
   std::vector<std::vector<std::string>> printed;
   printed.reserve(lines.size());
   for (std::string_view line : lines) printed.push_back(wrapLine(line, room, printer));

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/velumor/host_binding/test_support.h"
+#include "tests/velumor/view_window/test_support.h"
 #include "velumor/output_views/velumor_display_form.h"
 #include "velumor/output_views/velumor_simulation_form.h"
 #include "velumor/view_window/seq_start_queue.h"

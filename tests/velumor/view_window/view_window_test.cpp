@@ -11,7 +11,7 @@
 
 #include "platform/com/error.h"
 #include "tests/support/kit_access.h"
-#include "tests/velumor/host_binding/test_support.h"
+#include "tests/velumor/view_window/test_support.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #pragma once
-// Shared set-up of the host-binding tests: the manual clock, the controls the window designs
-// place, and a recorder of a window's life.
+// Shared set-up of the window kit's tests and the host-binding tests built on it: the manual
+// clock, the fake host, and a recorder of a window's life (the controls the window designs place
+// are registered by environment.cpp).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -56,7 +57,7 @@ class LifeRecorder : public platform::ui::FormObserver {
 
 using DummyView = fakehost::NullView;
 
-// Every host-binding test starts on the manual clock with no reported errors.
+// Every kit and host-binding test starts on the manual clock with no reported errors.
 class HostBindingTest : public ::testing::Test {
  protected:
   void SetUp() override {
