@@ -2,7 +2,7 @@
 # SIGTERM (as Ctrl+C's SIGINT) ends the interactive host as closing its last window does:
 #   1. Nothing changed: the host ends by itself, status 0, with nothing asked.
 #   2. The measuring point's name is changed, SIGTERM: "Save data set to database?" appears;
-#      Yes saves the set and the host ends with status 0.
+#      Yes (and the name the first save proposes) saves the set; the host ends with status 0.
 #   3. Changed again, SIGTERM, and while the question is open a second SIGTERM: the host ends
 #      at once, by the signal, and the set stays as step 2 saved it.
 # Waits for windows and values, never for a fixed time. Arguments: velumor-host, the registry, a
@@ -68,7 +68,7 @@ saved_name() {
 import sqlite3, sys
 c = sqlite3.connect(sys.argv[1])
 row = c.execute("SELECT i.value FROM datasets d JOIN dataset_items i ON i.rowset = d.rowset"
-                " WHERE i.name = 'DESCRIPTOR' ORDER BY d.saved_at DESC LIMIT 1").fetchone()
+                " WHERE d.name = 'default' AND i.name = 'DESCRIPTOR'").fetchone()
 print(row[0].strip() if row else "none")
 PY
 }
@@ -87,6 +87,11 @@ within 20 "SIGTERM did not ask whether to save the changed data set" has_questio
 python3 "$here/xwin.py" shot "$work/question.png"
 box=$(question)
 xdotool windowactivate --sync "$box" 2>/dev/null
+xdotool key Return
+# The session's first save asks for the set's name, proposing "default".
+has_save_as() { has '^Save data set as$'; }
+within 20 "Yes did not ask for the set's name" has_save_as
+xdotool windowactivate --sync "$(titled '^Save data set as$')" 2>/dev/null
 xdotool key Return
 ended_with "after the save question was answered"
 [ $status -eq 0 ] || fail "the host ended with status $status after Yes"
