@@ -124,9 +124,9 @@ retype_tag() {  # TAG: the value field has kept the keyboard since type_tag
 file_menu() {  # MENU-KEY ENTRY-KEY CHECK
   retry 20 "$3" keys "$main" Escape "$1" "$2" || fail "the file menu's entry $2 did nothing"
 }
-open_windows() {  # LANG DB MAIN-TITLE
+open_windows() {  # LANG DB MAIN-TITLE TABLE-TITLE
   start "$1" "$2"
-  table=$(wait_window '^Items$')
+  table=$(wait_window "$4")
   main=$(wait_window "$3")
   xdotool windowmove "$table" 600 0
 }
@@ -135,7 +135,7 @@ open_windows() {  # LANG DB MAIN-TITLE
 nowhere=/dev/null/datasets.sqlite
 saved_failed="could not be saved to \"$nowhere\": the folder cannot be created"
 load_failed="could not be loaded from \"$nowhere\": the file does not exist"
-open_windows en "$nowhere" '^Device Data, '
+open_windows en "$nowhere" '^Device Data, ' '^Items$'
 type_tag FT-202
 
 # Save to data base: the session has no set yet, so the name is asked first; then the failure.
@@ -186,7 +186,7 @@ logged_times "velumor-host: " 4 || fail "the host told $(logged "velumor-host: "
 # ---- 2. German: the first save names the set; the changed set is saved before it is reloaded
 db=$work/datasets-de.sqlite
 rm -f "$db"
-open_windows de "$db" '^Gerätedaten, '
+open_windows de "$db" '^Gerätedaten, ' '^Werte$'
 type_tag FT-303
 file_menu alt+d z "shown '^Datensatz speichern unter$'"
 dialog=$(wait_window '^Datensatz speichern unter$')
@@ -204,7 +204,7 @@ until_ok 20 tag_saved "$db" "Linie 7" FT-404 ||
   fail "the changed set was not saved before the load: \"Linie 7\" holds \"$(dataset_tag "$db" "Linie 7")\""
 tag_saved "$db" default "" || fail "a set \"default\" was written unasked"
 python3 "$here/xwin.py" close "$table"
-until_ok 10 gone '^Items$' || fail "the table view did not close"
+until_ok 10 gone '^Werte$' || fail "the table view did not close"
 python3 "$here/xwin.py" close "$main"
 expect_exit "the close box of its last window, the set saved"
 [ "$(logged "velumor-host: ")" -eq 0 ] || fail "the German session told a failure"
