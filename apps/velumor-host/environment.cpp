@@ -12,25 +12,65 @@
 
 namespace velumor_host {
 
-bool hasDisplay() {
-  const char* qpa = std::getenv("QT_QPA_PLATFORM");
-  const std::string p = qpa ? qpa : "";
-  auto set = [](const char* name) {
-    const char* v = std::getenv(name);
-    return v && *v;
-  };
-  if (!p.empty() && p.rfind("xcb", 0) != 0 && p.rfind("wayland", 0) != 0) return true;
-  if (p.rfind("wayland", 0) == 0) return set("WAYLAND_DISPLAY");
-  if (p.empty() && set("WAYLAND_DISPLAY")) return true;
-  if (!set("DISPLAY")) return false;
-  // A local display (":0", "unix:0.0") is a socket; a display whose server is gone has none.
+namespace {
+
+bool isSet(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+
+// Whether an X server listens at DISPLAY. A local display (":0", "unix:0.0") is a socket; a
+// display whose server is gone has none. A remote display: only connecting tells.
+bool xServed() {
+  if (!isSet("DISPLAY")) return false;
   std::string d = std::getenv("DISPLAY");
   if (d.rfind("unix:", 0) == 0) d.erase(0, 4);
-  if (d.empty() || d[0] != ':') return true;  // a remote display: only connecting tells
+  if (d.empty() || d[0] != ':') return true;
   const std::string number =
       d.substr(1, d.find('.') == std::string::npos ? std::string::npos : d.find('.') - 1);
   std::error_code ec;
   return std::filesystem::exists("/tmp/.X11-unix/X" + number, ec);
+}
+
+// Whether a Wayland compositor listens at WAYLAND_DISPLAY (a name in the runtime folder, or a
+// path), and the toolkit has a Wayland platform to talk to it with.
+bool waylandServed() {
+  if (!isSet("WAYLAND_DISPLAY")) return false;
+  std::filesystem::path socket = std::getenv("WAYLAND_DISPLAY");
+  if (socket.is_relative()) {
+    if (!isSet("XDG_RUNTIME_DIR")) return false;
+    socket = std::filesystem::path(std::getenv("XDG_RUNTIME_DIR")) / socket;
+  }
+  struct stat st {};
+  if (::stat(socket.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) return false;
+  const std::vector<std::string> names = availablePlatforms();
+  return names.empty() || std::any_of(names.begin(), names.end(),
+                                      [](const std::string& n) { return n.rfind("wayland", 0) == 0; });
+}
+
+}  // namespace
+
+// A Wayland display nobody serves counts as none, as a dead X display does: the toolkit would
+// try it, fail, and abort.
+bool hasDisplay() {
+  const char* qpa = std::getenv("QT_QPA_PLATFORM");
+  const std::string asked = qpa ? qpa : "";
+  if (asked.empty()) return waylandServed() || xServed();
+  // A list ("wayland;xcb") needs one entry with somewhere to draw.
+  for (size_t start = 0; start <= asked.size();) {
+    size_t end = asked.find(';', start);
+    if (end == std::string::npos) end = asked.size();
+    const std::string entry = asked.substr(start, end - start);
+    start = end + 1;
+    if (entry.rfind("wayland", 0) == 0) {
+      if (waylandServed()) return true;
+    } else if (entry.rfind("xcb", 0) == 0) {
+      if (xServed()) return true;
+    } else if (!entry.empty()) {
+      return true;  // offscreen, minimal, vnc ...: no display server needed
+    }
+  }
+  return false;
 }
 
 std::vector<std::string> availablePlatforms() {

@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include "apps/velumor-host/end_on_signal.h"
 #include "apps/velumor-host/environment.h"
 #include "apps/velumor-host/last_window.h"
 #include "frontend/qt/front_end.h"
@@ -80,6 +81,14 @@ int readOptions(int argc, char** argv, Options& o) {
               << "\" is not a language of the host; it takes de (German), en (English)\n";
     return 2;
   }
+  // Checked as "Set address / name" checks it: an address the device forbids would end in the
+  // data set and make it unloadable.
+  const tolvar::Result<std::string> address = tolvar::sim::checkedAddress(o.address);
+  if (!address) {
+    std::cerr << "velumor-host: --address " << address.text() << "\n";
+    return 2;
+  }
+  o.address = address.value();
   if (!o.lang.empty()) {
     setenv("VELUMOR_LANG", o.lang.c_str(), 1);
     platform::res::userLanguageChanged();
@@ -93,12 +102,12 @@ int readOptions(int argc, char** argv, Options& o) {
 int prepareEnvironment([[maybe_unused]] const Options& opt) {
 #ifdef VELUMOR_WITH_QT
   if (opt.offscreen || opt.scripted()) setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  if (!velumor_host::hasDisplay()) {
-    std::cerr << "velumor-host: no display: use --offscreen or --script\n";
-    return 2;
-  }
   if (std::string problem; !velumor_host::platformExists(problem)) {
     std::cerr << "velumor-host: " << problem << "\n";
+    return 2;
+  }
+  if (!velumor_host::hasDisplay()) {
+    std::cerr << "velumor-host: no display: use --offscreen or --script\n";
     return 2;
   }
   if (!std::getenv("XDG_RUNTIME_DIR")) {
@@ -179,8 +188,9 @@ int runScript(const Options& opt, host_core::SimulatedHost& host) {
 }
 
 #ifdef VELUMOR_WITH_QT
-// Step 4, the front end: real windows on real time, the host's questions in real dialogs, and
-// the watch that ends the host once its last window has gone (made before the first view).
+// Step 4, the front end: real windows on real time, the host's questions in real dialogs, the
+// watch that ends the host once its last window has gone (made before the first view), and
+// the end by Ctrl+C or SIGTERM, which closes the windows as the user would.
 class WindowedFrontEnd {
  public:
   explicit WindowedFrontEnd(tolvar::sim::HostSession& session) {
@@ -201,13 +211,25 @@ class WindowedFrontEnd {
     });
     session.showMessages(std::cerr);
     session.setAddressProvider([german](const std::string& current) {
-      return frontend::qt::askAddress(
-          current, [](const std::string& text) { return tolvar::sim::checkedAddress(text).ok(); }, german);
+      return frontend::qt::askAddress(current, addressEntry, german);
     });
+  }
+  // The dialog asks the frame's own check, so that it takes exactly what the frame takes.
+  static frontend::qt::AddressEntry addressEntry(const std::string& text) {
+    switch (tolvar::sim::addressFault(text)) {
+      case tolvar::sim::AddressFault::None:
+        return frontend::qt::AddressEntry::Good;
+      case tolvar::sim::AddressFault::Number:
+        return frontend::qt::AddressEntry::BadNumber;
+      case tolvar::sim::AddressFault::Tag:
+        break;
+    }
+    return frontend::qt::AddressEntry::BadTag;
   }
 
   frontend::qt::FrontEnd front_;
   velumor_host::QuitOnLastWindow quitOnLastWindow_;
+  velumor_host::EndOnSignal endOnSignal_{front_};
 };
 
 // Step 5, the views: those asked for, or the supervision and the main view. False, said, when

@@ -36,6 +36,7 @@ class ViewInput : public QObject {
     return one;
   }
   void add(const QWidget* w, ControlView* v) { views_[w] = v; }
+  bool isView(const QWidget* w) const { return views_.count(w) != 0; }
   void remove(const QWidget* w, const ControlView* v) {
     auto it = views_.find(w);
     if (it != views_.end() && it->second == v) views_.erase(it);
@@ -73,6 +74,34 @@ class ViewInput : public QObject {
   using QObject::QObject;
   std::unordered_map<const QObject*, ControlView*> views_;
 };
+
+// The focus a field asks for (Qt's policy) and whether its control stands out of the Tab
+// key's order, kept on the widget: a field's read-only look and its control's TabStop change
+// the same policy at different times.
+constexpr char kWantedFocus[] = "velumorWantedFocus";
+constexpr char kOutOfTabOrder[] = "velumorOutOfTabOrder";
+
+void applyFocus(QWidget* w) {
+  const QVariant wanted = w->property(kWantedFocus);
+  int policy = wanted.isValid() ? wanted.toInt() : static_cast<int>(w->focusPolicy());
+  if (w->property(kOutOfTabOrder).toBool()) policy &= ~Qt::TabFocus;
+  // Setting a policy passes it on to the widget's focus proxy: only a change is set.
+  if (policy != static_cast<int>(w->focusPolicy())) w->setFocusPolicy(static_cast<Qt::FocusPolicy>(policy));
+}
+
+// A control out of the Tab order (TabStop False) takes the focus by a click only: its widget
+// and the parts of it (a label-value-unit control's field), not the widgets of the controls
+// it contains.
+void applyTabStop(QWidget* w, bool stop, const ViewInput* views, bool root = true) {
+  if (!root && (w->isWindow() || (views && views->isView(w)))) return;
+  // A part that hands its focus on (a list's viewport to the list) follows the one it hands to.
+  if (!root && w->focusProxy()) return;
+  if (!w->property(kWantedFocus).isValid()) w->setProperty(kWantedFocus, static_cast<int>(w->focusPolicy()));
+  w->setProperty(kOutOfTabOrder, !stop);
+  applyFocus(w);
+  for (QObject* child : w->children())
+    if (child->isWidgetType()) applyTabStop(static_cast<QWidget*>(child), stop, views, false);
+}
 
 }  // namespace
 
@@ -187,10 +216,16 @@ void ControlView::applyCommon() {
   widget_->setToolTip(textProp("ToolTipText"));
   if (control_.hasProperty("MousePointer")) applyPointer();
   widget_->setVisible(boolProp("Visible", true));
+  if (control_.hasProperty("TabStop"))
+    applyTabStop(widget_, boolProp("TabStop", true), ViewInput::get(false));
 }
 
 void ControlView::controlChanged(Control&, std::string_view what) {
   if (detached_ || !widget_) return;
+  if (is(what, "TabStop")) {
+    applyTabStop(widget_, boolProp("TabStop", true), ViewInput::get(false));
+    return;
+  }
   if (apply(what)) return;
   if (is(what, "Left") || is(what, "Top") || is(what, "Width") || is(what, "Height")) {
     widget_->setGeometry(modelGeometry());
@@ -279,7 +314,8 @@ void ControlView::applyColourRoles(QWidget* w, QPalette::ColorRole back, QPalett
 }
 
 void showReadOnly(QWidget* field, bool readOnly, bool ownBackground) {
-  field->setFocusPolicy(readOnly ? Qt::ClickFocus : Qt::StrongFocus);
+  field->setProperty(kWantedFocus, static_cast<int>(readOnly ? Qt::ClickFocus : Qt::StrongFocus));
+  applyFocus(field);
   if (!ownBackground)
     setRole(field, QPalette::Base,
             QApplication::palette(field).color(readOnly ? QPalette::Window : QPalette::Base));

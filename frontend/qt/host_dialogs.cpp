@@ -133,9 +133,8 @@ std::optional<std::string> chooseDataSet(bool forSave, const std::vector<std::st
 
 // ---------------------------------------------------------------- address
 
-AddressDialog::AddressDialog(const std::string& current, std::function<bool(const std::string&)> valid,
-                             bool german, QWidget* parent)
-    : QDialog(parent), valid_(std::move(valid)), german_(german) {
+AddressDialog::AddressDialog(const std::string& current, AddressCheck check, bool german, QWidget* parent)
+    : QDialog(parent), check_(std::move(check)), german_(german) {
   setWindowTitle(tr2(german, "Adresse / Name setzen", "Set address / name"));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(tr2(german,
@@ -170,25 +169,24 @@ std::string AddressDialog::entered() const {
 }
 
 void AddressDialog::update() {
-  const std::string text = entered();
-  const bool ok = valid_ && valid_(text);
+  const AddressEntry entry = check_ ? check_(entered()) : AddressEntry::BadTag;
+  const bool ok = entry == AddressEntry::Good;
   buttons_->button(QDialogButtonBox::Ok)->setEnabled(ok);
   problem_->setVisible(!ok);
-  // A number is always taken as the address: a tag of digits alone cannot be given, so the
-  // refusal of "99" names the address's range rather than the tag's characters.
-  const bool number = !ok && !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-  problem_->setText(
-      number ? tr2(german_, "Eine Zahl ist eine Adresse: 0 bis 63.", "A number is an address: 0 to 63.")
-             : tr2(german_,
-                   "Das ist weder eine Adresse von 0 bis 63 noch ein Name aus 1 bis 8 "
-                   "solchen Zeichen.",
-                   "This is neither an address from 0 to 63 nor a tag of 1 to 8 such "
-                   "characters."));
+  // What reads as a number ("99", "1E3", "-1") is always taken as the address: its refusal names
+  // the address's range rather than the tag's characters.
+  problem_->setText(entry == AddressEntry::BadNumber
+                        ? tr2(german_, "Eine Zahl ist eine Adresse: eine ganze Zahl von 0 bis 63.",
+                              "A number is an address: a whole number from 0 to 63.")
+                        : tr2(german_,
+                              "Das ist weder eine Adresse von 0 bis 63 noch ein Name aus 1 bis 8 "
+                              "solchen Zeichen.",
+                              "This is neither an address from 0 to 63 nor a tag of 1 to 8 such "
+                              "characters."));
 }
 
-std::optional<std::string> askAddress(const std::string& current,
-                                      std::function<bool(const std::string&)> valid, bool german) {
-  AddressDialog dialog(current, std::move(valid), german, QApplication::activeWindow());
+std::optional<std::string> askAddress(const std::string& current, AddressCheck check, bool german) {
+  AddressDialog dialog(current, std::move(check), german, QApplication::activeWindow());
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.entered();
 }

@@ -40,18 +40,25 @@ class DataSetDialog : public QDialog {
   QDialogButtonBox* buttons_;
 };
 
-// The device's polling address or tag; `valid` decides what may be accepted, and the dialog
-// says the limits while the entry is not.
+// What the host's address check says of an entry.
+enum class AddressEntry {
+  Good,
+  BadNumber,  // reads as a number, but no polling address
+  BadTag,     // no number, and no tag the device takes
+};
+using AddressCheck = std::function<AddressEntry(const std::string&)>;
+
+// The device's polling address or tag; `check` decides what may be accepted, and the dialog
+// says which limit the entry breaks while it does.
 class AddressDialog : public QDialog {
  public:
-  AddressDialog(const std::string& current, std::function<bool(const std::string&)> valid, bool german,
-                QWidget* parent = nullptr);
+  AddressDialog(const std::string& current, AddressCheck check, bool german, QWidget* parent = nullptr);
   std::string entered() const;
 
  private:
   void update();
 
-  std::function<bool(const std::string&)> valid_;
+  AddressCheck check_;
   bool german_;
   QLineEdit* edit_;
   QLabel* problem_;
@@ -62,7 +69,6 @@ class AddressDialog : public QDialog {
 std::optional<std::string> chooseDataSet(bool forSave, const std::vector<std::string>& existing,
                                          const std::string& current, bool currentStored,
                                          const std::string& database, bool german);
-std::optional<std::string> askAddress(const std::string& current,
-                                      std::function<bool(const std::string&)> valid, bool german);
+std::optional<std::string> askAddress(const std::string& current, AddressCheck check, bool german);
 
 }  // namespace frontend::qt

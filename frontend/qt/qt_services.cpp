@@ -135,7 +135,8 @@ std::unique_ptr<QMessageBox> makeMessageBox(const std::string& text, int32_t sty
   auto box = std::make_unique<QMessageBox>(parent);
   box->setTextFormat(Qt::PlainText);
   box->setText(plainLines(text));
-  box->setWindowTitle(title.empty() ? QApplication::applicationDisplayName() : qs(title));
+  // A box without a title of its own carries the product's name, in every language.
+  box->setWindowTitle(title.empty() ? QStringLiteral("Velumor") : qs(title));
   switch (style & 0x70) {
     case mb::Critical:
       box->setIcon(QMessageBox::Critical);

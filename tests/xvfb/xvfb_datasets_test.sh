@@ -51,10 +51,12 @@ titled() {
 shown() { [ -n "$(titled "$1")" ]; }
 gone() { [ -z "$(titled "$1")" ]; }
 shown_or_ended() { ended || shown "$1"; }
-wait_window() {  # TITLE: the window's id once it is shown
-  until_ok 30 shown_or_ended "$1" || fail "no window \"$1\" appeared"
-  ended && fail "the host ended while a window \"$1\" was awaited"
-  titled "$1"
+# wait_window VAR TITLE: sets VAR to the window's id once it is shown. Not called in $(...):
+# there a failure would end only the subshell, and its message would become the window's id.
+wait_window() {
+  until_ok 30 shown_or_ended "$2" || fail "no window \"$2\" appeared"
+  ended && fail "the host ended while a window \"$2\" was awaited"
+  printf -v "$1" '%s' "$(titled "$2")"
 }
 keys() {  # WINDOW KEY...: keyboard input to the window, focused first
   local w=$1
@@ -80,11 +82,11 @@ retry() {
 shot() { python3 "$here/xwin.py" shot "$work/$1.png" || fail "no screenshot $1"; }
 logged() { grep -c -- "$1" "$log"; }  # how many lines of the host's output hold the text
 logged_times() { [ "$(logged "$1")" -eq "$2" ]; }
-# answer_box KEY...: the host's box (titled velumor-host) takes the keys and goes.
-box='^velumor-host$'
+# answer_box KEY...: the host's box (titled Velumor) takes the keys and goes.
+box='^Velumor$'
 answer_box() {
   local w
-  w=$(wait_window "$box")
+  wait_window w "$box"
   retry 20 "! xdotool search --onlyvisible --name '' 2>/dev/null | grep -qx $w" keys "$w" "$@" ||
     fail "the box of the host did not take $*"
 }
@@ -124,10 +126,11 @@ retype_tag() {  # TAG: the value field has kept the keyboard since type_tag
 file_menu() {  # MENU-KEY ENTRY-KEY CHECK
   retry 20 "$3" keys "$main" Escape "$1" "$2" || fail "the file menu's entry $2 did nothing"
 }
-open_windows() {  # LANG DB MAIN-TITLE
+open_windows() {  # LANG DB MAIN-TITLE TABLE-TITLE
   start "$1" "$2"
-  table=$(wait_window '^Items$')
-  main=$(wait_window "$3")
+  table_title=$4
+  wait_window table "$table_title"
+  wait_window main "$3"
   xdotool windowmove "$table" 600 0
 }
 
@@ -135,16 +138,16 @@ open_windows() {  # LANG DB MAIN-TITLE
 nowhere=/dev/null/datasets.sqlite
 saved_failed="could not be saved to \"$nowhere\": the folder cannot be created"
 load_failed="could not be loaded from \"$nowhere\": the file does not exist"
-open_windows en "$nowhere" '^Device Data, '
+open_windows en "$nowhere" '^Device Data, ' '^Items$'
 type_tag FT-202
 
 # Save to data base: the session has no set yet, so the name is asked first; then the failure.
 file_menu alt+f t "shown '^Save data set as$'"
-dialog=$(wait_window '^Save data set as$')
+wait_window dialog '^Save data set as$'
 shot save-first-asks-name
 keys "$dialog" Return
 until_ok 20 logged_times "$saved_failed" 1 || fail "the failed save was not told"
-wait_window "$box" >/dev/null
+wait_window seen_box "$box"
 shot save-failed
 answer_box Return
 
@@ -161,21 +164,21 @@ answer_box Return
 # Yes: the save is tried first (the name asked again), fails, and nothing is loaded.
 file_menu alt+f l "shown '$box'"
 answer_box alt+y
-dialog=$(wait_window '^Save data set as$')
+wait_window dialog '^Save data set as$'
 keys "$dialog" Return
 until_ok 20 logged_times "$saved_failed" 2 || fail "the failed save before the load was not told"
 answer_box Return
 
 # The close box, Yes to the save question: the failure is told while the window still stands.
 python3 "$here/xwin.py" close "$table"
-until_ok 10 gone '^Items$' || fail "the table view did not close"
+until_ok 10 gone "$table_title" || fail "the table view did not close"
 python3 "$here/xwin.py" close "$main"
-question=$(wait_window '^RQ4400')
+wait_window question '^RQ4400'
 keys "$question" alt+y
-dialog=$(wait_window '^Save data set as$')
+wait_window dialog '^Save data set as$'
 keys "$dialog" Return
 until_ok 20 logged_times "$saved_failed" 3 || fail "the failed save at the close was not told"
-wait_window "$box" >/dev/null
+wait_window seen_box "$box"
 shown '^Device Data, ' || fail "the window went before the failed save was told"
 shot close-save-failed
 answer_box Return
@@ -186,10 +189,10 @@ logged_times "velumor-host: " 4 || fail "the host told $(logged "velumor-host: "
 # ---- 2. German: the first save names the set; the changed set is saved before it is reloaded
 db=$work/datasets-de.sqlite
 rm -f "$db"
-open_windows de "$db" '^Gerätedaten, '
+open_windows de "$db" '^Gerätedaten, ' '^Werte$'
 type_tag FT-303
 file_menu alt+d z "shown '^Datensatz speichern unter$'"
-dialog=$(wait_window '^Datensatz speichern unter$')
+wait_window dialog '^Datensatz speichern unter$'
 keys "$dialog" ctrl+a
 typed "$dialog" "Linie 7"
 shot de-save-first-asks-name
@@ -204,7 +207,7 @@ until_ok 20 tag_saved "$db" "Linie 7" FT-404 ||
   fail "the changed set was not saved before the load: \"Linie 7\" holds \"$(dataset_tag "$db" "Linie 7")\""
 tag_saved "$db" default "" || fail "a set \"default\" was written unasked"
 python3 "$here/xwin.py" close "$table"
-until_ok 10 gone '^Items$' || fail "the table view did not close"
+until_ok 10 gone "$table_title" || fail "the table view did not close"
 python3 "$here/xwin.py" close "$main"
 expect_exit "the close box of its last window, the set saved"
 [ "$(logged "velumor-host: ")" -eq 0 ] || fail "the German session told a failure"

@@ -7,15 +7,7 @@
 set -u
 host=$1 registry=$2 work=$3
 source "$(dirname "$0")/x_session.sh"
-command -v openbox >/dev/null || { echo "FAIL: openbox is missing (scripts/setup.sh installs it)"; exit 1; }
-openbox >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-trap 'finish; kill $wm_pid 2>/dev/null' EXIT
-# The host starts once the window manager has taken the screen: a window mapped meanwhile is lost.
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-command -v xprop >/dev/null || fail "xprop is missing (scripts/setup.sh installs x11-utils)"
-for _ in $(seq 100); do wm_ready && break; sleep 0.1; done
-wm_ready || fail "openbox did not start: $(cat "$work/openbox.log")"
+source "$here/window_manager.sh"
 
 env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work/runtime" "$host" --lang en --registry "$registry" \
   --db "$work/datasets.sqlite" >"$log" 2>&1 &

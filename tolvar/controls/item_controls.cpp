@@ -204,8 +204,10 @@ void TextControl::refresh() {
   changed();
 }
 
+// A field flagged as a value (FieldFlag) shows what the device or host says and takes no
+// typing, whatever its item allows: such an item is changed by a command of its own.
 bool TextControl::editable() const {
-  return following() && !readOnlyItem_ && modeEditable(itemMode_);
+  return following() && !fieldFlag_ && !readOnlyItem_ && modeEditable(itemMode_);
 }
 
 bool TextControl::edit(const std::string& text) {

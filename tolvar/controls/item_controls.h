@@ -10,6 +10,7 @@
 namespace tolvar::controls {
 
 // Tolvar4Text: shows an item's text and, when editable, writes what the user types.
+// FieldFlag True marks a value field: it is read-only, as the field of a read-only item is.
 // Snapshot: "Text", "Editable" (and "LastError", "FieldFlag").
 class TextControl final : public ItemBoundControl {
  public:

@@ -1,12 +1,16 @@
 #include "tolvar/sim/frame_operations.h"
 
 #include <cctype>
+#include <cmath>
+#include <limits>
+#include <optional>
 #include <utility>
 
 #include "platform/com/error.h"
 #include "platform/com/loader.h"
 #include "platform/com/registry.h"
 #include "platform/com/text.h"
+#include "platform/com/variant.h"
 #include "platform/ui/form.h"
 #include "platform/ui/services.h"
 #include "tolvar/sim/dataset_database.h"
@@ -42,21 +46,55 @@ constexpr Phrase kMenuFunctionMissing{"The device menu function \"%1\" is not of
 
 }  // namespace
 
-Result<std::string> checkedAddress(const std::string& text) {
-  const std::string t(platform::com::trim(text));
-  const bool digits = !t.empty() && t.find_first_not_of("0123456789") == std::string::npos;
-  if (digits && t.size() <= 3 && std::stoi(t) <= kMaxPollingAddress) return std::to_string(std::stoi(t));
-  // The six-bit set is plain ASCII, so a fitting tag has one octet a character.
-  if (!digits && !t.empty() && t.size() <= static_cast<size_t>(kMaxTagLength) && fitsPackedAscii(t)) {
-    std::string upper = t;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return upper;
+namespace {
+
+// The number a text reads as, as the views read the address (a number too large for a Double
+// reads as one too, an infinite one); nullopt for a text that is no number.
+std::optional<double> readAsNumber(std::string_view text) {
+  try {
+    return platform::com::parseNumber(text);
+  } catch (const platform::com::RuntimeError&) {
+    return std::numeric_limits<double>::infinity();
   }
+}
+
+}  // namespace
+
+AddressFault addressFault(const std::string& text, std::string* address) {
+  const std::string t(platform::com::trim(text));
+  // A text that reads as a number is the polling address whatever its spelling ("+5", "&H10",
+  // "1E1"): the views read it so and would hand any other number to the device.
+  if (const std::optional<double> number = readAsNumber(t)) {
+    if (!(*number >= 0 && *number <= kMaxPollingAddress) || *number != std::floor(*number))
+      return AddressFault::Number;
+    if (address) *address = std::to_string(static_cast<int>(*number));
+    return AddressFault::None;
+  }
+  // The six-bit set is plain ASCII, so a fitting tag has one octet a character.
+  if (t.empty() || t.size() > static_cast<size_t>(kMaxTagLength) || !fitsPackedAscii(t))
+    return AddressFault::Tag;
+  if (address) {
+    *address = t;
+    for (char& c : *address) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return AddressFault::None;
+}
+
+Result<std::string> checkedAddress(const std::string& text) {
+  std::string address;
+  const AddressFault fault = addressFault(text, &address);
+  if (fault == AddressFault::None) return address;
+  const std::string quoted = "\"" + std::string(platform::com::trim(text)) + "\" is no device address: ";
+  const std::string range = std::to_string(kMaxPollingAddress);
+  const std::string length = std::to_string(kMaxTagLength);
+  if (fault == AddressFault::Number)
+    return Status::fail(Reason::InvalidArgument,
+                        quoted + "a number is the polling address, a whole number from 0 to " + range +
+                            " (a tag is 1 to " + length + " characters that do not read as a number)");
   return Status::fail(Reason::InvalidArgument,
-                      "\"" + t + "\" is no device address: give a polling address from 0 to " +
-                          std::to_string(kMaxPollingAddress) + " or a tag of 1 to " +
-                          std::to_string(kMaxTagLength) +
-                          " characters (letters, digits, blank and punctuation)");
+                      quoted + "give a polling address from 0 to " + range + " or a tag of 1 to " + length +
+                          " characters (letters, digits, blank and punctuation) that does not read as a "
+                          "number");
 }
 
 FrameOperations::FrameOperations(HostSession& session)

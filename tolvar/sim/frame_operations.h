@@ -32,9 +32,19 @@ class DataSetDatabase;
 // The highest polling address and the longest tag the device is reached by.
 inline constexpr int kMaxPollingAddress = 63;
 inline constexpr int kMaxTagLength = 8;
-// What "Set address / name" takes: a polling address 0 to kMaxPollingAddress, or a tag of 1 to
-// kMaxTagLength characters of the device's six-bit set (letters folded to upper case).
-// Blanks around it go; InvalidArgument names the limits.
+// What "Set address / name" and the host's address option take: a text that reads as a number
+// is the polling address, a whole number from 0 to kMaxPollingAddress (kept in digits); any
+// other text is the tag, 1 to kMaxTagLength characters of the device's six-bit set (letters
+// folded to upper case). Blanks around it go. The dialog, the frame and the command line all
+// check through here, so that nothing the device would refuse reaches the data set.
+enum class AddressFault {
+  None,
+  Number,  // reads as a number, but no polling address
+  Tag,     // empty, too long, or a character outside the six-bit set
+};
+// What is wrong with `text`; where nothing is and `address` is given, the address or tag as kept.
+AddressFault addressFault(const std::string& text, std::string* address = nullptr);
+// The address or tag as kept; InvalidArgument naming the rule that `text` breaks.
 Result<std::string> checkedAddress(const std::string& text);
 
 // What the host asks the user when a data set is to be opened, or saved under a name.

@@ -163,7 +163,7 @@ class HostSession {
   // The language of the host's texts: German or English, as the description's.
   uint16_t langId() const { return langId_; }
   // The title of the host's own message boxes.
-  static constexpr const char* kBoxTitle = "velumor-host";
+  static constexpr const char* kBoxTitle = "Velumor";
 
  private:
   struct ViewEntry {

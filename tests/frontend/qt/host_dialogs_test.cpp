@@ -99,27 +99,44 @@ TEST(DataSetDialog, NamesTheDatabaseWholeInItsTooltip) {
   EXPECT_EQ(label->toolTip().toStdString(), path);
 }
 
-TEST(AddressDialog, SaysTheLimitsWhileTheEntryIsRefused) {
-  frontend::qt::AddressDialog d(
-      "0", [](const std::string& s) { return s == "0" || s == "7"; }, false);
-  auto* edit = d.findChild<QLineEdit*>("address");
-  auto* problem = d.findChild<QLabel*>("problem");
-  ASSERT_NE(edit, nullptr);
-  ASSERT_NE(problem, nullptr);
-  EXPECT_TRUE(okButton(d)->isEnabled());
-  EXPECT_TRUE(problem->isHidden());
-  // A number out of range is told as an address; anything else as neither address nor tag.
-  for (const auto& [text, why] :
-       {std::pair{"64", "A number is an address: 0 to 63."},
-        std::pair{"TAG-NAME-TOO-LONG", "neither an address from 0 to 63 nor a tag"}}) {
-    edit->setText(text);
-    EXPECT_FALSE(okButton(d)->isEnabled()) << text;
-    EXPECT_FALSE(problem->isHidden()) << text;
-    EXPECT_TRUE(problem->text().contains(why)) << text << ": " << problem->text().toStdString();
+TEST(AddressDialog, SaysWhichLimitTheEntryBreaks) {
+  using frontend::qt::AddressEntry;
+  const frontend::qt::AddressCheck check = [](const std::string& s) {
+    if (s == "0" || s == "7") return AddressEntry::Good;
+    if (s == "64" || s == "1E3") return AddressEntry::BadNumber;
+    return AddressEntry::BadTag;
+  };
+  struct Case {
+    bool german;
+    const char* text;
+    const char* why;  // empty: taken
+  };
+  for (const Case& c : {
+           Case{false, "64", "A number is an address: a whole number from 0 to 63."},
+           Case{false, "1E3", "A number is an address: a whole number from 0 to 63."},
+           Case{false, "TAG-NAME-TOO-LONG", "neither an address from 0 to 63 nor a tag"},
+           Case{false, " 7 ", ""},
+           Case{true, "1E3", "Eine Zahl ist eine Adresse: eine ganze Zahl von 0 bis 63."},
+           Case{true, "TAG-NAME-TOO-LONG", "weder eine Adresse von 0 bis 63 noch ein Name"},
+       }) {
+    SCOPED_TRACE(c.text);
+    frontend::qt::AddressDialog d("0", check, c.german);
+    auto* edit = d.findChild<QLineEdit*>("address");
+    auto* problem = d.findChild<QLabel*>("problem");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(problem, nullptr);
+    EXPECT_TRUE(okButton(d)->isEnabled()) << "the current address is taken";
+    EXPECT_TRUE(problem->isHidden());
+    edit->setText(c.text);
+    const bool taken = *c.why == 0;
+    EXPECT_EQ(okButton(d)->isEnabled(), taken);
+    EXPECT_EQ(problem->isHidden(), taken);
+    if (taken) {
+      EXPECT_EQ(d.entered(), "7") << "blanks around it go";
+    } else {
+      EXPECT_TRUE(problem->text().contains(QString::fromUtf8(c.why))) << problem->text().toStdString();
+    }
   }
-  edit->setText(" 7 ");
-  EXPECT_TRUE(okButton(d)->isEnabled());
-  EXPECT_EQ(d.entered(), "7");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <QTabBar>
 #include <QTextCursor>
 #include <QToolTip>
+#include <algorithm>
 
 #include "frontend/qt/display_widgets.h"
 #include "qt_test_support.h"
@@ -472,6 +473,74 @@ TEST_F(WindowInput, HostTextControlsCommitWhatTheUserTyped) {
   EXPECT_LE(row->label().rect.right(), row->edit->x());
   EXPECT_GE(row->unit().rect.left(), row->edit->geometry().right());
   EXPECT_EQ(row->edit->text(), QStringLiteral("12.5"));
+}
+
+// The Tab key goes round the window's fields; a control out of the Tab order (TabStop False)
+// and a host field that shows a value it does not take are left out, yet still take a click.
+TEST_F(WindowInput, TheTabKeySkipsControlsOutOfTheTabOrderAndReadOnlyHostFields) {
+  auto f = openForm();
+  fake(*f, "TagText").set("Editable", Variant(true));
+  fake(*f, "Flow").set("Editable", Variant(true));
+  settle();
+  QWidget* window = frontEnd.window(*f);
+  window->activateWindow();
+  QApplication::setActiveWindow(window);
+  // The widgets the keyboard reaches from `start` by Tab, once round.
+  auto tabbed = [&](QWidget* start) {
+    std::vector<QWidget*> seen;
+    start->setFocus(Qt::OtherFocusReason);
+    for (int i = 0; i < 40; ++i) {
+      key(QApplication::focusWidget(), Qt::Key_Tab);
+      QWidget* now = QApplication::focusWidget();
+      if (!now || now == start) break;
+      seen.push_back(now);
+    }
+    return seen;
+  };
+  auto* edit = widgetAs<QWidget>(f->ctl("Edit"));
+  auto* tag = widgetAs<QLineEdit>(f->ctl("TagText"));
+  auto* flow = widgetAs<frontend::qt::LabelTextUnitWidget>(f->ctl("Flow"))->edit;
+  auto* apply = widgetAs<QWidget>(f->ctl("Apply"));
+  auto* choice = widgetAs<QWidget>(f->ctl("Choice"));
+  auto* log = widgetAs<QWidget>(f->ctl("Log"));  // its viewport hands the focus on to it
+  auto* start = widgetAs<QWidget>(f->ctl("Notes"));
+  auto reached = [&](QWidget* w) {
+    const std::vector<QWidget*> seen = tabbed(start);
+    return std::find(seen.begin(), seen.end(), w) != seen.end();
+  };
+  struct Case {
+    const char* control;
+    QWidget* field;
+  };
+  for (const Case& c : {Case{"Edit", edit}, Case{"TagText", tag}, Case{"Flow", flow}, Case{"Apply", apply},
+                        Case{"Choice", choice}, Case{"Log", log}}) {
+    SCOPED_TRACE(c.control);
+    ASSERT_NE(c.field, nullptr);
+    EXPECT_TRUE(reached(c.field));
+    f->ctl(c.control).setProperty("TabStop", Variant(false));
+    settle();
+    EXPECT_FALSE(reached(c.field));
+    EXPECT_TRUE(c.field->focusPolicy() & Qt::ClickFocus) << "a click still reaches it";
+    f->ctl(c.control).setProperty("TabStop", Variant(true));
+    settle();
+    EXPECT_TRUE(reached(c.field));
+  }
+  // A host field that takes no typing is out of the order while it does, whatever its TabStop.
+  fake(*f, "TagText").set("Editable", Variant(false));
+  settle();
+  EXPECT_TRUE(tag->isReadOnly());
+  EXPECT_FALSE(reached(tag));
+  fake(*f, "TagText").set("Editable", Variant(true));
+  settle();
+  EXPECT_TRUE(reached(tag));
+  // Out of the order and then no longer read-only: still out of the order.
+  f->ctl("TagText").setProperty("TabStop", Variant(false));
+  fake(*f, "TagText").set("Editable", Variant(false));
+  settle();
+  fake(*f, "TagText").set("Editable", Variant(true));
+  settle();
+  EXPECT_FALSE(tag->isReadOnly());
+  EXPECT_FALSE(reached(tag));
 }
 
 TEST_F(WindowInput, ARefusedEditIsToldBesideTheFieldUntilTheUserTypesThere) {

@@ -97,7 +97,8 @@ TEST(MessageBoxStyle, ButtonsIconAndDefaultComeFromTheStyleBits) {
   EXPECT_EQ(okCancel->defaultButton(), okCancel->button(QMessageBox::Ok));
   EXPECT_EQ(okCancel->escapeButton(), okCancel->button(QMessageBox::Cancel));
   EXPECT_EQ(okCancel->text(), QStringLiteral("Fehler\nZeile 2"));
-  EXPECT_EQ(okCancel->windowTitle(), QStringLiteral("Velumor test"));  // no title: the application's
+  EXPECT_EQ(okCancel->windowTitle(),
+            QStringLiteral("Velumor"));  // no title: the product's name, not the program's
 
   auto ari = frontend::qt::makeMessageBox("x", mb::AbortRetryIgnore | mb::Critical | mb::DefaultButton3, "",
                                           nullptr);

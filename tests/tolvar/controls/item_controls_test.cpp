@@ -299,6 +299,27 @@ TEST_F(ItemControls, DisplayOnlyAndReadOnlyFieldsRefuseEdits) {
   EXPECT_FALSE(shown(ctl("Flow"), "Editable").toBool());
 }
 
+// A field flagged as a value takes no typing although its item could be written (the address,
+// changed by a command of its own); without the flag the same field writes again.
+TEST_F(ItemControls, AFieldFlaggedAsAValueTakesNoTyping) {
+  configure();
+  bind();
+  auto& tag = ctl("Tag");
+  ASSERT_TRUE(shown(tag, "Editable").toBool());
+  tag.put(dispid::FieldFlag, Variant(true));
+  EXPECT_FALSE(shown(tag, "Editable").toBool());
+  tag.userInput("text", Variant("TYPED"));
+  EXPECT_EQ(tag.get(dispid::Text).toString(), "FT-101");
+  EXPECT_FALSE(tag.propertyByName("LastError", {}).toString().empty());
+  EXPECT_EQ(host.fake->writes, 0);
+
+  tag.put(dispid::FieldFlag, Variant(false));
+  EXPECT_TRUE(shown(tag, "Editable").toBool());
+  tag.userInput("text", Variant("TYPED"));
+  EXPECT_EQ(tag.get(dispid::Text).toString(), "TYPED");
+  EXPECT_EQ(host.fake->writes, 1);
+}
+
 TEST_F(ItemControls, TextPropertiesReadBackByNumberAndByName) {
   auto& t = ctl("Flow");
   t.put(dispid::ItemName, Variant("PRIMARY_VALUE"));

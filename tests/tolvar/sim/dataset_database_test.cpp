@@ -376,7 +376,7 @@ TEST_F(DataSetTest, AChangedSetIsReplacedOnlyAfterTheQuestion) {
                                                       "the changes are replaced."
                                                     : "another data set is opened?"));
     EXPECT_EQ(boxes[0].style & 7, platform::ui::mb::YesNoCancel);
-    EXPECT_EQ(boxes[0].title, "velumor-host");
+    EXPECT_EQ(boxes[0].title, "Velumor");
     EXPECT_EQ(value("DAMPING_VALUE"), c.damping);
     EXPECT_EQ(value("&&private&&Dirty"), c.dirty ? -1.0 : 0.0);
     DataSetDatabase db(session->database().path());
@@ -427,7 +427,7 @@ TEST_F(DataSetTest, MessagesAreShownInTheSessionsLanguageBeforeTheOperationRetur
                                         : "no data set has been saved yet"),
               std::string::npos)
         << boxes[1].text;
-    EXPECT_EQ(boxes[0].title, "velumor-host");
+    EXPECT_EQ(boxes[0].title, "Velumor");
     EXPECT_EQ(boxes[0].style, platform::ui::mb::OKOnly | platform::ui::mb::Exclamation);
     EXPECT_EQ(log.str(), "velumor-host: " + boxes[0].text + "\nvelumor-host: " + boxes[1].text + "\n");
     EXPECT_EQ(session->takeHostMessages().size(), 2u) << "kept for the log as before";

@@ -276,47 +276,81 @@ TEST_F(FrameTest, SetAddressTakesTheAddressOptionHeadlessAndAskTheProviderOtherw
   EXPECT_EQ(session->itemValue("&&private_PM&&Address")->toString(), "7");
 }
 
+// What reads as a number is the polling address, however it is spelt; only a text that reads
+// as no number is a tag. Both are held to the device's limits.
 TEST(CheckedAddress, TakesAPollingAddressOrATagWithinTheDevicesLimits) {
+  using tolvar::sim::AddressFault;
   struct Case {
     std::string in;
-    std::optional<std::string> out;  // nullopt: refused
+    std::string out;  // the address or tag kept; empty where refused
+    AddressFault fault;
   };
   for (const Case& c : std::vector<Case>{
-           {"0", "0"},
-           {" 63 ", "63"},
-           {"007", "7"},
-           {"64", std::nullopt},
-           {"0064", std::nullopt},
-           {"-1", "-1"},  // not a number: a tag of two characters
-           {"ft-101", "FT-101"},
-           {"ABCDEFGH", "ABCDEFGH"},
-           {"ABCDEFGHI", std::nullopt},
-           {"", std::nullopt},
-           {"   ", std::nullopt},
-           {"a~b", std::nullopt},
-           {"\xc3\xa4", std::nullopt},
+           {"0", "0", AddressFault::None},
+           {" 63 ", "63", AddressFault::None},
+           {"007", "7", AddressFault::None},
+           {"0063", "63", AddressFault::None},
+           {"+5", "5", AddressFault::None},
+           {"&H10", "16", AddressFault::None},
+           {"&h3f", "63", AddressFault::None},
+           {"1E1", "10", AddressFault::None},
+           {"5.0", "5", AddressFault::None},
+           {"-0", "0", AddressFault::None},
+           {"64", "", AddressFault::Number},
+           {"0064", "", AddressFault::Number},
+           {"&H40", "", AddressFault::Number},
+           {"-1", "", AddressFault::Number},
+           {"1.5", "", AddressFault::Number},
+           {"1E3", "", AddressFault::Number},
+           {"1E400", "", AddressFault::Number},
+           {"99999999999999999999", "", AddressFault::Number},
+           {"&HFFFFFFFFFF", "", AddressFault::Number},
+           {"&HFFFF", "", AddressFault::Number},  // a 16-bit -1
+           {"ft-101", "FT-101", AddressFault::None},
+           {"E1", "E1", AddressFault::None},  // no digit before the exponent: no number
+           {"&H", "&H", AddressFault::None},  // no digit after the prefix: no number
+           {"ABCDEFGH", "ABCDEFGH", AddressFault::None},
+           {"ABCDEFGHI", "", AddressFault::Tag},
+           {"abcdefghijk", "", AddressFault::Tag},
+           {"", "", AddressFault::Tag},
+           {"   ", "", AddressFault::Tag},
+           {"a~b", "", AddressFault::Tag},
+           {"\xc3\xa4", "", AddressFault::Tag},
        }) {
+    SCOPED_TRACE("\"" + c.in + "\"");
+    std::string kept = "untouched";
+    EXPECT_EQ(tolvar::sim::addressFault(c.in, &kept), c.fault);
     const auto r = tolvar::sim::checkedAddress(c.in);
-    ASSERT_EQ(r.ok(), c.out.has_value()) << "\"" << c.in << "\"";
-    if (c.out) {
-      EXPECT_EQ(r.value(), *c.out) << c.in;
-    } else {
-      EXPECT_NE(r.text().find("0 to 63"), std::string::npos) << r.text();
-      EXPECT_NE(r.text().find("1 to 8"), std::string::npos) << r.text();
+    ASSERT_EQ(r.ok(), c.fault == AddressFault::None);
+    if (r.ok()) {
+      EXPECT_EQ(r.value(), c.out);
+      EXPECT_EQ(kept, c.out);
+      continue;
     }
+    EXPECT_EQ(kept, "untouched");
+    EXPECT_EQ(r.reason(), tolvar::Reason::InvalidArgument);
+    // The refusal names the rule the text breaks: a number's range, or what a tag is.
+    EXPECT_NE(r.text().find("is no device address"), std::string::npos) << r.text();
+    EXPECT_NE(r.text().find("0 to 63"), std::string::npos) << r.text();
+    EXPECT_NE(r.text().find("1 to 8 characters"), std::string::npos) << r.text();
+    const bool namesNumber = r.text().find("a number is the polling address") != std::string::npos;
+    EXPECT_EQ(namesNumber, c.fault == AddressFault::Number) << r.text();
   }
 }
 
 TEST_F(FrameTest, AnAddressOutsideTheLimitsIsRefusedAndTheOldOneStays) {
-  session->setAddressProvider([](const std::string&) { return std::optional<std::string>("64"); });
-  session->takeHostMessages();
-  int32_t st = 0;
-  frame()->SetAddress(0, st);
-  EXPECT_EQ(st, tolvar::sim::kStatusBadArgument);
-  EXPECT_EQ(session->itemValue("&&private_PM&&Address")->toString(), "0");
-  const auto messages = session->takeHostMessages();
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_NE(messages[0].find("\"64\" is no device address"), std::string::npos) << messages[0];
+  for (const std::string given : {"64", "1E3", "-1", "TOO-LONG-TAG"}) {
+    SCOPED_TRACE(given);
+    session->setAddressProvider([given](const std::string&) { return std::optional<std::string>(given); });
+    session->takeHostMessages();
+    int32_t st = 0;
+    frame()->SetAddress(0, st);
+    EXPECT_EQ(st, tolvar::sim::kStatusBadArgument);
+    EXPECT_EQ(session->itemValue("&&private_PM&&Address")->toString(), "0");
+    const auto messages = session->takeHostMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("\"" + given + "\" is no device address"), std::string::npos) << messages[0];
+  }
 }
 
 TEST_F(FrameTest, ScriptFrameCallsGoByName) {
