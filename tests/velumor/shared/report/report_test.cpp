@@ -349,20 +349,41 @@ TEST_F(ReportPrintTest, CancelBuildsNothingWritesNothingAndSaysNothing) {
   }
 }
 
+// Root may write into any folder; for as long as this lives, a root process acts as a user
+// without rights to the test's folders (who gets "Permission denied" there).
+class AsAnotherUser {
+ public:
+  explicit AsAnotherUser(bool wanted) : switched_(wanted && ::geteuid() == 0) {
+    if (switched_) {
+      EXPECT_EQ(::seteuid(65534), 0) << "cannot act as another user";
+    }
+  }
+  ~AsAnotherUser() {
+    if (switched_) {
+      EXPECT_EQ(::seteuid(0), 0);
+    }
+  }
+  AsAnotherUser(const AsAnotherUser&) = delete;
+  AsAnotherUser& operator=(const AsAnotherUser&) = delete;
+
+ private:
+  bool switched_;
+};
+
 TEST_F(ReportPrintTest, FailuresShowTheErrorAndThePathAndLeaveNoFile) {
   fs::path locked = folder_ / "locked";
   fs::create_directory(locked);
   fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-  // Root writes into any folder of its own; the kernel's own folders refuse it too.
-  const std::string unwritable = ::geteuid() == 0 ? "/sys/VR_Data.prn" : (locked / "VR_Data.prn").string();
+  const std::string unwritable = (locked / "VR_Data.prn").string();
   fs::create_directory(folder_ / "adir");
   struct Case {
     const char* what;
     std::string path;
     std::string message;
     const char* lang = "en";  // the failure is said in the user's language
+    bool asAUser = false;     // root writes into any folder: this case runs as another user
   } cases[] = {
-      {"unwritable folder", unwritable, "Permission denied\r\n" + unwritable},
+      {"unwritable folder", unwritable, "Permission denied\r\n" + unwritable, "en", true},
       {"target is a folder", (folder_ / "adir").string(),
        "Path/File access error\r\n" + (folder_ / "adir").string()},
       {"missing folder", (folder_ / "nowhere" / "x.prn").string(),
@@ -378,7 +399,10 @@ TEST_F(ReportPrintTest, FailuresShowTheErrorAndThePathAndLeaveNoFile) {
     ui::Services::headless().reset();
     ui::Services::headless().queuePrinter({true, 1, true});
     ui::Services::headless().queueSaveFile(c.path);
-    EXPECT_EQ(print(counted("text\r\n")), velumor::shared::report::PrintOutcome::Failed);
+    {
+      const AsAnotherUser user(c.asAUser);
+      EXPECT_EQ(print(counted("text\r\n")), velumor::shared::report::PrintOutcome::Failed);
+    }
     auto shown = messages();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, c.message);
@@ -442,10 +466,13 @@ TEST_F(ReportPrintTest, PrinterSetupShowsTheSetUpDialogAndIgnoresCancel) {
 }
 
 TEST(ReportFile, WriteReplacingReportsErrorNumbers) {
-  EXPECT_EQ(velumor::shared::report::writeFileReplacing("/nonexistent-folder/x.txt", "a"),
+  testsupport::TempDir dir;
+  std::ofstream(dir.path() / "a-file") << "kept";
+  EXPECT_EQ(velumor::shared::report::writeFileReplacing((dir.path() / "no-folder" / "x.txt").string(), "a"),
             platform::com::err::PathNotFound);
-  EXPECT_EQ(velumor::shared::report::writeFileReplacing("/etc/passwd/x.txt", "a"),
+  EXPECT_EQ(velumor::shared::report::writeFileReplacing((dir.path() / "a-file" / "x.txt").string(), "a"),
             platform::com::err::PathNotFound);
+  EXPECT_EQ(readFile(dir.path() / "a-file"), "kept");
 }
 
 // Any name the file system takes is a name a report can be saved under; one a character
