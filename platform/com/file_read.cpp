@@ -13,15 +13,6 @@ namespace platform::com {
 
 namespace {
 
-// What a file that is no regular one is, for the message.
-std::string notAFile(mode_t mode) {
-  if (S_ISDIR(mode)) return "it is a folder, not a file";
-  if (S_ISFIFO(mode)) return "it is a pipe, not a file";
-  if (S_ISSOCK(mode)) return "it is a socket, not a file";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a file";
-  return "it is not a regular file";
-}
-
 FileText failed(int error, std::string problem) {
   FileText out;
   out.error = error;
@@ -44,6 +35,15 @@ struct Descriptor {
 
 }  // namespace
 
+std::string notAFileText(unsigned mode) {
+  if (S_ISDIR(mode)) return "it is a folder, not a file";
+  if (S_ISLNK(mode)) return "it is a link, not a file";
+  if (S_ISFIFO(mode)) return "it is a pipe, not a file";
+  if (S_ISSOCK(mode)) return "it is a socket, not a file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a file";
+  return "it is not a regular file";
+}
+
 std::string sizeText(std::size_t octets) {
   constexpr std::size_t kKiB = 1024, kMiB = kKiB * 1024;
   if (octets >= kMiB && octets % kMiB == 0) return std::to_string(octets / kMiB) + " MiB";
@@ -57,11 +57,11 @@ FileText readRegularFile(const std::filesystem::path& path, std::size_t limit) {
   // put in place meanwhile opens at once instead of waiting for its writer.
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return failedStep();
-  if (!S_ISREG(st.st_mode)) return failed(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, notAFile(st.st_mode));
+  if (!S_ISREG(st.st_mode)) return failed(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, notAFileText(st.st_mode));
   const Descriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
   if (file.fd < 0) return failedStep();
   if (::fstat(file.fd, &st) != 0) return failedStep();
-  if (!S_ISREG(st.st_mode)) return failed(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, notAFile(st.st_mode));
+  if (!S_ISREG(st.st_mode)) return failed(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, notAFileText(st.st_mode));
   const auto tooLarge = [&] { return failed(EFBIG, "it is larger than " + sizeText(limit)); };
   if (static_cast<std::uintmax_t>(st.st_size) > limit) return tooLarge();
   FileText out;

@@ -25,6 +25,10 @@ struct FileText {
 // The contents of the regular file at `path` (links followed), of at most `limit` octets.
 PLAT_API FileText readRegularFile(const std::filesystem::path& path, std::size_t limit);
 
+// What a file of `mode` (from stat, or lstat: a link is one too) is when it is no regular file,
+// as the messages above say it: "it is a pipe, not a file", "it is a link, not a file" ...
+PLAT_API std::string notAFileText(unsigned mode);
+
 // "16 MiB", "512 KiB", "100 octets": a limit as the messages above give it.
 PLAT_API std::string sizeText(std::size_t octets);
 
