@@ -291,11 +291,16 @@ Result<Control*> ScriptRunner::resolveControl(Form& form, const std::string& ref
 
 bool ScriptRunner::checkUnanswered() {
   auto& h = Services::headless();
-  if (h.unanswered().empty()) return true;
-  std::string all;
-  for (const auto& u : h.unanswered()) all += (all.empty() ? "" : "; ") + u;
-  h.clearUnanswered();
-  return fail("no answer was queued for: " + all);
+  bool ok = true;
+  if (!h.unanswered().empty()) {
+    std::string all;
+    for (const auto& u : h.unanswered()) all += (all.empty() ? "" : "; ") + u;
+    h.clearUnanswered();
+    ok = fail("no answer was queued for: " + all);
+  }
+  for (const auto& m : h.misanswered()) ok = fail(m);
+  h.clearMisanswered();
+  return ok;
 }
 
 int ScriptRunner::runFile(const std::filesystem::path& file) {
