@@ -163,6 +163,11 @@ void FrontEnd::install(Mode mode) {
     platform::ui::Screen::setSize(static_cast<float>(pxToTwips(r.width())),
                                   static_cast<float>(pxToTwips(r.height())));
   }
+  // While the model runs on a manual clock (a scripted session), nothing else runs the
+  // toolkit: what the windows post (repaints, deferred releases) is worked off as the clock
+  // advances. Without that, a long session's memory grew with every change it drew.
+  platform::ui::EventLoop::instance().setAdvanceHandler(
+      [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
   platform::ui::addGlobalFormObserver(this);
   for (Form* f : platform::ui::allForms()) {
     if (std::find(observed_.begin(), observed_.end(), f) != observed_.end()) continue;
@@ -180,6 +185,7 @@ void FrontEnd::uninstall() {
   for (Modal& m : modals_) m.loop->quit();
   modals_.clear();
   stopRealTime();
+  platform::ui::EventLoop::instance().setAdvanceHandler(nullptr);
   platform::ui::removeGlobalFormObserver(this);
   for (Form* f : observed_) f->removeFormObserver(this);
   observed_.clear();
