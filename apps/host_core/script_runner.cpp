@@ -245,10 +245,9 @@ namespace {
 // At most `limit` octets of a text a user typed or a file held, cut at a character and saying
 // how much was left out: a name of 100,000 characters must not make a message of 100 KB.
 std::string clipped(const std::string& text, size_t limit) {
-  if (text.size() <= limit) return text;
-  size_t end = limit;
-  while (end > 0 && platform::com::isContinuationByte(text[end])) --end;
-  return text.substr(0, end) + "... (" + std::to_string(text.size() - end) + " more octets)";
+  const std::string_view start = platform::com::leadingBytes(text, limit);
+  if (start.size() == text.size()) return text;
+  return std::string(start) + "... (" + std::to_string(text.size() - start.size()) + " more octets)";
 }
 }  // namespace
 

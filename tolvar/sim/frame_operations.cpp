@@ -39,11 +39,11 @@ Result<std::string> checkedAddress(const std::string& text) {
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return upper;
   }
-  return Status::fail(Reason::InvalidArgument,
-                      "\"" + t + "\" is no device address: give a polling address from 0 to " +
-                          std::to_string(kMaxPollingAddress) + " or a tag of 1 to " +
-                          std::to_string(kMaxTagLength) +
-                          " characters (letters, digits, blank and punctuation)");
+  return Status::fail(
+      Reason::InvalidArgument,
+      "\"" + platform::com::quotedStart(t) + "\" is no device address: give a polling address from 0 to " +
+          std::to_string(kMaxPollingAddress) + " or a tag of 1 to " + std::to_string(kMaxTagLength) +
+          " characters (letters, digits, blank and punctuation)");
 }
 
 FrameOperations::FrameOperations(HostSession& session)

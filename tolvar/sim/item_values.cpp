@@ -412,6 +412,8 @@ Result<Variant> valueFromUserText(const dd::DeviceData& data, const dd::Variable
                                   std::string_view input, uint16_t langId) {
   const std::string label = labelOf(def);
   const std::string text(platform::com::trim(input));
+  // What a refusal quotes of the entry: a field's note must not carry 100 KB of typing.
+  const std::string quoted = platform::com::quotedStart(text);
   switch (def.type) {
     case ValueType::Float:
     case ValueType::Double:
@@ -425,11 +427,11 @@ Result<Variant> valueFromUserText(const dd::DeviceData& data, const dd::Variable
           typeRange(def, lo, hi);
           return misfit(
               say(kOutside, langId,
-                  {label, text,
+                  {label, quoted,
                    range.empty() ? say(kRange, langId, {numberForUser(lo, langId), numberForUser(hi, langId)})
                                  : range}));
         }
-        std::string error = say(kNotANumber, langId, {label, text});
+        std::string error = say(kNotANumber, langId, {label, quoted});
         if (!range.empty()) error = say(kWithRange, langId, {error, range});
         return misfit(std::move(error));
       }
@@ -444,7 +446,7 @@ Result<Variant> valueFromUserText(const dd::DeviceData& data, const dd::Variable
       bool beyond = false;
       std::optional<double> n = userNumber(text, beyond);
       if (!n) {
-        return misfit(say(kTextNotAChoice, langId, {label, text}));
+        return misfit(say(kTextNotAChoice, langId, {label, quoted}));
       }
       return valueFromUserNumber(data, def, *n, langId);
     }
@@ -452,7 +454,7 @@ Result<Variant> valueFromUserText(const dd::DeviceData& data, const dd::Variable
       if (equalsNoCase(text, "true") || equalsNoCase(text, "yes") || text == "1" || text == "-1")
         return Variant(true);
       if (equalsNoCase(text, "false") || equalsNoCase(text, "no") || text == "0") return Variant(false);
-      return misfit(say(kNotBoolean, langId, {label, text}));
+      return misfit(say(kNotBoolean, langId, {label, quoted}));
     case ValueType::String:
       // Texts are taken as typed, blanks included.
       if (def.length > 0 && platform::com::codePointCount(input) > static_cast<size_t>(def.length))
