@@ -19,6 +19,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/services.h"
+#include "tests/support/as_another_user.h"
 #include "tests/support/temp_dir.h"
 
 namespace velumor::shared::report {
@@ -349,27 +350,6 @@ TEST_F(ReportPrintTest, CancelBuildsNothingWritesNothingAndSaysNothing) {
   }
 }
 
-// Root may write into any folder; for as long as this lives, a root process acts as a user
-// without rights to the test's folders (who gets "Permission denied" there).
-class AsAnotherUser {
- public:
-  explicit AsAnotherUser(bool wanted) : switched_(wanted && ::geteuid() == 0) {
-    if (switched_) {
-      EXPECT_EQ(::seteuid(65534), 0) << "cannot act as another user";
-    }
-  }
-  ~AsAnotherUser() {
-    if (switched_) {
-      EXPECT_EQ(::seteuid(0), 0);
-    }
-  }
-  AsAnotherUser(const AsAnotherUser&) = delete;
-  AsAnotherUser& operator=(const AsAnotherUser&) = delete;
-
- private:
-  bool switched_;
-};
-
 TEST_F(ReportPrintTest, FailuresShowTheErrorAndThePathAndLeaveNoFile) {
   fs::path locked = folder_ / "locked";
   fs::create_directory(locked);
@@ -400,7 +380,7 @@ TEST_F(ReportPrintTest, FailuresShowTheErrorAndThePathAndLeaveNoFile) {
     ui::Services::headless().queuePrinter({true, 1, true});
     ui::Services::headless().queueSaveFile(c.path);
     {
-      const AsAnotherUser user(c.asAUser);
+      const testsupport::AsAnotherUser user(c.asAUser);
       EXPECT_EQ(print(counted("text\r\n")), velumor::shared::report::PrintOutcome::Failed);
     }
     auto shown = messages();
