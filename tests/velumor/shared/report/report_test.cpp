@@ -307,6 +307,35 @@ TEST_F(ReportPrintTest, PrintToFileAsksTheSaveDialogAndWritesUtf8WithCrLf) {
   EXPECT_TRUE(ui::Services::headless().printed().empty());
 }
 
+// A report saved under a name that is a link replaces the link, never the file it names: a
+// link someone put in a shared folder must not make the user overwrite a file of theirs.
+TEST_F(ReportPrintTest, ANameThatIsALinkGetsTheReportInPlaceOfTheLink) {
+  fs::create_directory(folder_ / "elsewhere");
+  std::ofstream(folder_ / "elsewhere" / "precious.txt") << "kept";
+  const struct {
+    const char* name;
+    fs::path pointsTo;
+  } cases[] = {
+      {"to-a-file.prn", folder_ / "elsewhere" / "precious.txt"},
+      {"dangling.prn", folder_ / "elsewhere" / "made-there.prn"},
+      {"to-a-folder.prn", folder_ / "elsewhere"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_symlink(c.pointsTo, folder_ / c.name);
+    ui::Services::headless().reset();
+    ui::Services::headless().queuePrinter({true, 1, true});
+    ui::Services::headless().queueSaveFile((folder_ / c.name).string());
+    EXPECT_EQ(print(counted("report\r\n")), velumor::shared::report::PrintOutcome::Written);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder_ / c.name)));
+    EXPECT_EQ(readFile(folder_ / c.name), "report\r\n\r\n");
+  }
+  EXPECT_EQ(readFile(folder_ / "elsewhere" / "precious.txt"), "kept");
+  EXPECT_FALSE(fs::exists(folder_ / "elsewhere" / "made-there.prn"));
+  EXPECT_EQ(fs::status(folder_ / "elsewhere").type(), fs::file_type::directory);
+}
+
 TEST_F(ReportPrintTest, FilterTextsFollowTheUserLanguage) {
   setLanguage("de");
   EXPECT_EQ(velumor::shared::report::saveFilter(),
