@@ -1,9 +1,11 @@
 // A scripted session mirrors its windows in the toolkit for screenshots, but nothing runs the
-// toolkit's own loop: what the windows posted (repaints, deferred work) piled up with every
-// change drawn, and a long session grew without bound (32 windows: 4.6 to 161 MB over 6,000
-// status reads). The front end works it off as the manual clock advances. Counted here as the
-// toolkit events still waiting after a stretch of the session, which must not grow with its
-// length.
+// toolkit's own loop: what the windows posted (repaints asked for, deferred work) piled up
+// with every change, and the trend window's plot, never drawn, kept every sample; a long
+// session grew without bound (32 windows: 4.6 to 161 MB over 6,000 status reads). The front
+// end works the posted events off as the manual clock advances, and the plot lets go of what
+// has left its span as samples come. Counted here, after stretches of the session of two
+// lengths: the toolkit events still waiting and the samples a plot holds, neither of which
+// may grow with the session.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,6 +17,7 @@
 
 #include "apps/host_core/script_runner.h"
 #include "apps/host_core/session_host.h"
+#include "frontend/qt/display_widgets.h"
 #include "frontend/qt/front_end.h"
 #include "frontend/qt/toolkit_messages.h"
 #include "platform/com/ref.h"
@@ -95,12 +98,13 @@ class ScriptedSessionBacklog : public ::testing::Test {
     std::istringstream in(script);
     for (std::string line; std::getline(in, line);) runner->runLine(line, ++lineNo);
   }
-  // The toolkit events left waiting: delivered, and counted, by working them all off now.
+  // The toolkit's posted events left waiting: delivered, and counted, by working them off now
+  // as the clock's advance does (nothing is painted, so the plot is not trimmed by drawing).
   long backlog() {
     EventCounter counter;
     qApp->installEventFilter(&counter);
-    QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     qApp->removeEventFilter(&counter);
     return counter.count;
   }
@@ -114,7 +118,7 @@ class ScriptedSessionBacklog : public ::testing::Test {
   int lineNo = 0;
 };
 
-TEST_F(ScriptedSessionBacklog, WhatTheWindowsPostDoesNotGrowWithTheSession) {
+TEST_F(ScriptedSessionBacklog, WhatTheWindowsPostAndHoldDoesNotGrowWithTheSession) {
   run("open Test.Always always\nopen Test.Main main\nrun 50\nframe Connect\nrun 3000\n"
       "answer cancel\nopen Test.Diag diag\nopen Test.Trend trend\nopen Test.Analog analog\n"
       "open Test.Bar bar\nopen Test.Digital digital\nrun 1000\n");
@@ -122,13 +126,25 @@ TEST_F(ScriptedSessionBacklog, WhatTheWindowsPostDoesNotGrowWithTheSession) {
   ASSERT_EQ(runner->failures(), 0) << out.str();
   backlog();
   const auto widgets = QApplication::allWidgets().size();
-  // Status reads that change what the diagnosis window shows, pages turned, values moving.
+  // Status reads that change what the diagnosis window shows, pages turned, values moving:
+  // 0.4 simulated seconds a cycle.
   const std::string cycle =
       "tab main MainTab MainValuesKey\nscenario sensor-fault\nrun 200\n"
       "tab main MainTab MainDeviceInfoKey\nscenario normal\nrun 200\n";
-  for (const int cycles : {20, 100}) {
+  for (const int cycles : {50, 250}) {
     SCOPED_TRACE(std::to_string(cycles) + " cycles");
     for (int k = 0; k < cycles; ++k) run(cycle);
+    // The trend window's curves hold what their span of 60 s shows (at most ten samples a
+    // second) and the sample that holds at its left edge, however long the session ran (120 s
+    // after the second stretch).
+    size_t plots = 0;
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* plot = dynamic_cast<frontend::qt::PlotterWidget*>(w)) {
+        ++plots;
+        for (const auto& curve : plot->curves())
+          EXPECT_LE(curve.points.size(), 602u) << curve.caption.toStdString();
+      }
+    EXPECT_EQ(plots, 1u);
     // A few events a window, from the lines after the clock last moved; without the work
     // done as the clock advances, some sixty a cycle.
     EXPECT_LE(backlog(), 10 * kWindows);
