@@ -9,7 +9,10 @@ function(velumor_add_test first)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} velumor_test_support GTest::gtest GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  # A parameterised test is named by its suite's name generator (or its place), never by its
+  # printed value: that puts a struct's raw octets, pointers among them, into the name, which
+  # then changes from build to build and widens every line of the test output.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
   # Every test runs with English texts, the offscreen Qt platform and a private runtime folder.
   # They are set as the discovered tests' environment by a script CTest reads after the list
   # (discovery cannot pass a list of variables), not by a launcher process: a second process

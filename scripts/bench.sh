@@ -19,7 +19,7 @@ while [ $# -gt 0 ]; do
 done
 bash scripts/setup.sh
 cmake --preset release >/dev/null
-cmake --build --preset release >/dev/null
+cmake --build --preset release --parallel "$(nproc)" >/dev/null
 
 bin=build/release/bin
 work=$(mktemp -d)

@@ -16,7 +16,7 @@ while [ $# -gt 0 ]; do
 done
 case "$minutes" in ''|*[!0-9.]*) echo "fuzz.sh: --minutes takes a number" >&2; exit 2 ;; esac
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" --target velumor-fuzz velumor-host velumor-regsvr velumor >/dev/null
+cmake --build --preset "$preset" --parallel "$(nproc)" --target velumor-fuzz velumor-host velumor-regsvr velumor >/dev/null
 bin=build/$preset/bin
 out=fuzz-out
 mkdir -p "$out"

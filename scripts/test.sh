@@ -5,13 +5,19 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 export QT_QPA_PLATFORM=offscreen
-export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
-chmod 700 "$XDG_RUNTIME_DIR"
+# A runtime folder of its own, private as the toolkit wants it: the one the environment names
+# belongs to the desktop session and is not this script's to change.
+runtime=$(mktemp -d)
+trap 'rm -rf "$runtime"' EXIT
+export XDG_RUNTIME_DIR=$runtime
+# As many jobs as the machine has processors (VELUMOR_JOBS says otherwise).
+jobs=${VELUMOR_JOBS:-$(nproc)}
 for preset in ${VELUMOR_PRESETS:-default asan}; do
-  echo "== $preset: configure and build"
+  echo "== $preset: configure and build ($jobs jobs)"
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -- --no-print-directory 2>&1 | grep -vE '^\[ *[0-9]+%\] (Building|Linking|Built)' || true
-  cmake --build --preset "$preset" >/dev/null  # fails the script when the build failed
+  cmake --build --preset "$preset" --parallel "$jobs" -- --no-print-directory 2>&1 |
+    grep -vE '^\[ *[0-9]+%\] (Building|Linking|Built)' || true
+  cmake --build --preset "$preset" --parallel "$jobs" >/dev/null  # fails the script when the build failed
   echo "== $preset: tests"
-  ctest --preset "$preset"
+  ctest --preset "$preset" -j "$jobs"
 done

@@ -1,14 +1,19 @@
 #include "apps/host_core/script_runner.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <ostream>
 #include <sstream>
 
 #include "platform/com/error.h"
+#include "platform/com/file_read.h"
+#include "platform/com/file_replace.h"
 #include "platform/com/text.h"
 #include "platform/ui/event_loop.h"
 #include "platform/ui/form_dump.h"
@@ -143,15 +148,21 @@ bool parseResponseCode(const std::string& s, uint8_t& code) {
 }
 
 // Writes a whole file, or says why it could not: a line that writes nothing must not pass.
+// Only a regular file is replaced, or a new name made: a pipe there would block the session for
+// ever, and a link would be written through, or, dangling, make a file where it points.
 Status writeText(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  if (out) out.close();
-  if (out) return {};
+  const auto failed = [&](const std::string& why) {
+    return Status::fail(Reason::BadFile, "cannot write " + path.string() + ": " + why);
+  };
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return failed(platform::com::notAFileText(st.st_mode) + " (only a file or a new name is written)");
+  const int error = platform::com::replaceFileContents(path, text, 0666);
+  if (error == 0) return {};
   std::error_code ec;
-  const bool folder = !path.has_parent_path() || std::filesystem::is_directory(path.parent_path(), ec);
-  return Status::fail(Reason::BadFile,
-                      "cannot write " + path.string() + (folder ? "" : ": the folder does not exist"));
+  if (path.has_parent_path() && !std::filesystem::is_directory(path.parent_path(), ec))
+    return failed("the folder does not exist");
+  return failed(std::strerror(error));
 }
 
 Result<int32_t> answerCode(const std::string& a) {
@@ -234,10 +245,9 @@ namespace {
 // At most `limit` octets of a text a user typed or a file held, cut at a character and saying
 // how much was left out: a name of 100,000 characters must not make a message of 100 KB.
 std::string clipped(const std::string& text, size_t limit) {
-  if (text.size() <= limit) return text;
-  size_t end = limit;
-  while (end > 0 && platform::com::isContinuationByte(text[end])) --end;
-  return text.substr(0, end) + "... (" + std::to_string(text.size() - end) + " more octets)";
+  const std::string_view start = platform::com::leadingBytes(text, limit);
+  if (start.size() == text.size()) return text;
+  return std::string(start) + "... (" + std::to_string(text.size() - start.size()) + " more octets)";
 }
 }  // namespace
 
@@ -280,11 +290,16 @@ Result<Control*> ScriptRunner::resolveControl(Form& form, const std::string& ref
 
 bool ScriptRunner::checkUnanswered() {
   auto& h = Services::headless();
-  if (h.unanswered().empty()) return true;
-  std::string all;
-  for (const auto& u : h.unanswered()) all += (all.empty() ? "" : "; ") + u;
-  h.clearUnanswered();
-  return fail("no answer was queued for: " + all);
+  bool ok = true;
+  if (!h.unanswered().empty()) {
+    std::string all;
+    for (const auto& u : h.unanswered()) all += (all.empty() ? "" : "; ") + u;
+    h.clearUnanswered();
+    ok = fail("no answer was queued for: " + all);
+  }
+  for (const auto& m : h.misanswered()) ok = fail(m);
+  h.clearMisanswered();
+  return ok;
 }
 
 int ScriptRunner::runFile(const std::filesystem::path& file) {

@@ -1,8 +1,12 @@
 #include "apps/velumor-regsvr/regsvr.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 
@@ -33,7 +37,14 @@ std::string describeResult(int32_t code) {
   return platform::com::resultText(code);
 }
 
-// Why the registry file could not be used, when that can be told without writing it.
+// Whether this process may (as whom it acts, which a test may change) use `path` so.
+bool writable(const fs::path& path, int mode) {
+  return ::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0;
+}
+
+// Why the registry file could not be written, found by retracing the steps of a write without
+// keeping anything: the library's entry point answers with a result code only, and "Path/File
+// access error" alone tells a user nothing. Empty when no step fails here.
 std::string registryProblem(const fs::path& path) {
   try {
     platform::com::ClassRegistry registry(path);
@@ -43,9 +54,34 @@ std::string registryProblem(const fs::path& path) {
   }
   std::error_code ec;
   const fs::path folder = path.parent_path();
-  if (fs::exists(path, ec) && ::access(path.c_str(), W_OK) != 0) return "the file is not writable";
-  if (fs::exists(folder, ec) && ::access(folder.c_str(), W_OK) != 0) return "its folder is not writable";
-  return {};
+  // A folder still to be made: the nearest part of it that is there must be a folder one may
+  // make folders in.
+  fs::path there = folder;
+  while (!there.empty() && there != there.root_path() && !fs::exists(there, ec)) there = there.parent_path();
+  if (there != folder) {
+    const int why = !fs::is_directory(there, ec) ? ENOTDIR : !writable(there, W_OK | X_OK) ? errno : 0;
+    return "cannot create the folder " + folder.string() +
+           (why ? std::string(": ") + std::strerror(why) : "");
+  }
+  if (!fs::is_directory(folder, ec)) return folder.string() + ": " + std::strerror(ENOTDIR);
+  if (fs::exists(path, ec) && !writable(path, W_OK))
+    return "the file is not writable: " + std::string(std::strerror(errno));
+  if (!writable(folder, W_OK)) return "its folder is not writable: " + std::string(std::strerror(errno));
+  // Room for the new file: as much as the registry holds now and more, written to an unnamed
+  // file that goes with its descriptor.
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return "cannot write in its folder: " + std::string(std::strerror(errno));
+  const std::uintmax_t held = fs::file_size(path, ec);
+  const std::string room((ec ? 0 : static_cast<size_t>(held)) + 65536, ' ');
+  int why = 0;
+  for (size_t done = 0; done < room.size() && !why;) {
+    const ssize_t n = ::write(fd, room.data() + done, room.size() - done);
+    if (n < 0 && errno != EINTR) why = errno;
+    if (n > 0) done += static_cast<size_t>(n);
+  }
+  if (!why && ::fsync(fd) != 0) why = errno;
+  ::close(fd);
+  return why ? "cannot write in its folder: " + std::string(std::strerror(why)) : std::string();
 }
 
 }  // namespace

@@ -230,7 +230,8 @@ class PlotterWidget : public QWidget {
   double layerY(size_t i, double v) const;
   static double inkMargin(size_t i);
   // What the samples held cover once drawn, drawn already or not (dropOld has left only those
-  // that show: the one that holds at the left edge and those after it).
+  // that show, or showed at the newest sample: the one that holds at the left edge and those
+  // after it).
   Rows heldRows() const;
   // What the samples not drawn yet cover, with the value each curve steps from; in `reached`,
   // whether one of them lies at or before `end` (is drawn when the layer reaches `end`).

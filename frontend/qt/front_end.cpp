@@ -163,6 +163,14 @@ void FrontEnd::install(Mode mode) {
     platform::ui::Screen::setSize(static_cast<float>(pxToTwips(r.width())),
                                   static_cast<float>(pxToTwips(r.height())));
   }
+  // While the model runs on a manual clock (a scripted session), nothing else runs the
+  // toolkit: what the windows post (repaints asked for, deferred work and releases) is worked
+  // off as the clock advances; without that, a long session's memory grew with every change
+  // it drew. The windows are not painted for it: they are drawn when a picture is asked for.
+  platform::ui::EventLoop::instance().setAdvanceHandler([] {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  });
   platform::ui::addGlobalFormObserver(this);
   for (Form* f : platform::ui::allForms()) {
     if (std::find(observed_.begin(), observed_.end(), f) != observed_.end()) continue;
@@ -180,6 +188,7 @@ void FrontEnd::uninstall() {
   for (Modal& m : modals_) m.loop->quit();
   modals_.clear();
   stopRealTime();
+  platform::ui::EventLoop::instance().setAdvanceHandler(nullptr);
   platform::ui::removeGlobalFormObserver(this);
   for (Form* f : observed_) f->removeFormObserver(this);
   observed_.clear();

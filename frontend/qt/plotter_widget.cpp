@@ -10,6 +10,7 @@
 #include <QTimerEvent>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "frontend/qt/display_widgets.h"
 #include "frontend/qt/paint_helpers.h"
@@ -125,6 +126,15 @@ void PlotterWidget::applyUpdate(PlotUpdate u) {
   }
   curves_ = std::move(next);
   timeSpanMs_ = u.timeSpanMs;
+  // Samples that have left the span go as new ones come, not only when the plot is drawn: a
+  // plot nobody draws (a scripted session's window) would otherwise hold every sample.
+  if (finite(timeSpanMs_) && timeSpanMs_ > 0) {
+    double newest = -std::numeric_limits<double>::infinity();
+    for (const PlotCurve& c : curves_)
+      if (!c.points.empty() && finite(c.points.back().first))
+        newest = std::max(newest, c.points.back().first);
+    if (finite(newest)) dropOld(newest - timeSpanMs_);
+  }
   restartClock();
   if (whole) {
     layerValid_ = false;  // a changed range is found when the layer is next brought up

@@ -1,12 +1,13 @@
 #include "platform/com/file_replace.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
-#include <random>
 #include <string>
 
 namespace platform::com {
@@ -41,14 +42,41 @@ struct Temporary {
   }
 };
 
-std::string shortName(const std::filesystem::path& folder) {
-  static std::minstd_rand random(std::random_device{}());
-  char buf[24];
-  std::snprintf(buf, sizeof buf, ".vt%08x", static_cast<unsigned>(random()));
-  return (folder / buf).string();
+// A write holds its pending name locked from before the name exists until after the rename,
+// so a pending file nobody holds locked is what a killed write left. Such a file is removed;
+// one a live write holds, or anything else standing there (a link, a folder, another user's
+// file), is left alone. Answers whether the name is free now.
+bool clearLeftover(const std::string& name) {
+  int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno == EACCES) fd = ::open(name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
+  struct stat held {};
+  struct stat named {};
+  bool removed = false;
+  if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+      ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(name.c_str(), &named) == 0 &&
+      named.st_ino == held.st_ino && named.st_dev == held.st_dev)
+    removed = ::unlink(name.c_str()) == 0;
+  ::close(fd);
+  return removed;
 }
 
 }  // namespace
+
+std::vector<std::filesystem::path> pendingNames(const std::filesystem::path& target) {
+  // FNV-1a of the file's name: short, and the same for every write of that name.
+  uint32_t hash = 2166136261u;
+  for (const unsigned char c : target.filename().string()) hash = (hash ^ c) * 16777619u;
+  std::filesystem::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  std::vector<std::filesystem::path> names;
+  for (int slot = 0; slot < kPendingSlots; ++slot) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, ".vt%08x.%d", static_cast<unsigned>(hash), slot);
+    names.push_back(folder / buf);
+  }
+  return names;
+}
 
 int replaceFileContents(const std::filesystem::path& target, std::string_view content, mode_t newFileMode) {
   std::filesystem::path folder = target.parent_path();
@@ -63,31 +91,38 @@ int replaceFileContents(const std::filesystem::path& target, std::string_view co
   Temporary tmp;
   tmp.fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   const bool unnamed = tmp.fd >= 0;
-  // Where the file system has no unnamed files, a short name made exclusively stands in.
-  for (int attempt = 0; tmp.fd < 0 && attempt < 100; ++attempt) {
-    std::string name = shortName(folder);
-    tmp.fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (tmp.fd >= 0)
-      tmp.name = std::move(name);
-    else if (errno != EEXIST)
-      return errno;
-  }
-  if (tmp.fd < 0) return EEXIST;
-  if (::fchmod(tmp.fd, mode) != 0 || !writeAll(tmp.fd, content) || ::fsync(tmp.fd) != 0) return errno;
+  // The lock is held until the descriptor closes, after the rename: the mark of a live write.
   if (unnamed) {
-    // The whole file gets a name of its own beside the target just before the rename.
-    const std::string self = "/proc/self/fd/" + std::to_string(tmp.fd);
-    for (int attempt = 0; tmp.name.empty() && attempt < 100; ++attempt) {
-      std::string name = shortName(folder);
-      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
-        tmp.name = std::move(name);
-      else if (errno != EEXIST)
-        return errno;
-    }
-    if (tmp.name.empty()) return EEXIST;
+    if (::fchmod(tmp.fd, mode) != 0 || !writeAll(tmp.fd, content) || ::fsync(tmp.fd) != 0) return errno;
+    // A file system without locks only loses the tell between a live write and a dead one.
+    (void)::flock(tmp.fd, LOCK_EX);
   }
-  // The rename follows the link at once: a kill between the two is the one moment that leaves
-  // a name beside the target, so nothing else may stand there (the descriptor closes after).
+  // What killed writes of this target left is removed first; then the file takes the first
+  // free pending name. Where the file system has no unnamed files, the file is made there.
+  const std::vector<std::filesystem::path> names = pendingNames(target);
+  for (const auto& name : names) clearLeftover(name);
+  const std::string self = "/proc/self/fd/" + std::to_string(tmp.fd);
+  for (const auto& name : names) {
+    if (unnamed) {
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        tmp.name = name.string();
+        break;
+      }
+    } else {
+      tmp.fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (tmp.fd >= 0) {
+        tmp.name = name.string();
+        (void)::flock(tmp.fd, LOCK_EX);
+        if (::fchmod(tmp.fd, mode) != 0 || !writeAll(tmp.fd, content) || ::fsync(tmp.fd) != 0) return errno;
+        break;
+      }
+    }
+    if (errno != EEXIST) return errno;
+  }
+  // Every pending name held by a live write of this target (or by something else).
+  if (tmp.name.empty()) return EBUSY;
+  // A kill between naming the file and this rename leaves it under its pending name, where
+  // the next write of the target removes it.
   if (::rename(tmp.name.c_str(), target.c_str()) != 0) return errno;
   tmp.name.clear();
   // The contents reached the disk with the fsync above; closing can no longer lose them.

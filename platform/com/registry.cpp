@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/com/error.h"
+#include "platform/com/file_read.h"
 #include "platform/com/file_replace.h"
 #include "platform/com/json_depth.h"
 #include "platform/com/variant.h"
@@ -38,24 +39,18 @@ std::string quoted(const fs::path& p) {
   raise(err::PathFileAccess, what);
 }
 
-// The file's text, or nullopt when there is no file.
+// Far beyond any registry or settings file a user keeps; what is larger was put there by
+// mistake or on purpose, and is not read into memory.
+constexpr std::size_t kLargestFile = 16 * 1024 * 1024;
+
+// The file's text, or nullopt when there is no file. Only a regular file is read: a pipe in
+// its place would block the host, a device fill its memory.
 std::optional<std::string> readFile(const fs::path& path, const char* what) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    if (errno == ENOENT) return std::nullopt;
-    raiseFileError(std::string("Cannot read ") + what + " " + quoted(path) + ": " + std::strerror(errno));
-  }
-  std::string text;
-  char buf[8192];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  const bool failed = std::ferror(f) != 0;
-  const int readErrno = errno;
-  std::fclose(f);
-  if (failed) {
-    raiseFileError(std::string("Cannot read ") + what + " " + quoted(path) + ": " + std::strerror(readErrno));
-  }
-  return text;
+  FileText file = readRegularFile(path, kLargestFile);
+  if (file.error == ENOENT) return std::nullopt;
+  if (!file.ok())
+    raiseFileError(std::string("Cannot read ") + what + " " + quoted(path) + ": " + file.problem);
+  return std::move(file.text);
 }
 
 [[noreturn]] void raiseCorrupt(const fs::path& path, const char* what, const std::string& detail) {

@@ -24,6 +24,18 @@ std::string_view firstCodePoints(std::string_view s, std::size_t n) {
   return s.substr(0, bytesOfCodePoints(s, n));
 }
 
+std::string_view leadingBytes(std::string_view s, std::size_t limit) {
+  if (s.size() <= limit) return s;
+  std::size_t end = limit;
+  while (end > 0 && isContinuationByte(s[end])) --end;
+  return s.substr(0, end);
+}
+
+std::string quotedStart(std::string_view s, std::size_t limit) {
+  const std::string_view start = leadingBytes(s, limit);
+  return start.size() == s.size() ? std::string(s) : std::string(start) + "...";
+}
+
 std::string_view trim(std::string_view s, std::string_view chars) {
   const std::size_t first = s.find_first_not_of(chars);
   if (first == std::string_view::npos) return {};

@@ -2,6 +2,7 @@
 // Text helpers for the UTF-8 strings used throughout: lengths count code points (what a user
 // sees as characters), not bytes, and a cut never splits a character.
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,14 @@ PLAT_API std::size_t codePointCount(std::string_view s);
 PLAT_API std::size_t bytesOfCodePoints(std::string_view s, std::size_t n);
 // The first `n` code points of `s`.
 PLAT_API std::string_view firstCodePoints(std::string_view s, std::size_t n);
+
+// The longest start of `s` of at most `limit` bytes that does not split a character.
+PLAT_API std::string_view leadingBytes(std::string_view s, std::size_t limit);
+// How much of what a user typed or a file held a message quotes: a name of 100,000 characters
+// must not make a message of 100 KB.
+inline constexpr std::size_t kQuotedBytes = 100;
+// `s` as a message quotes it: whole up to `limit` bytes, else its start and "...".
+PLAT_API std::string quotedStart(std::string_view s, std::size_t limit = kQuotedBytes);
 
 // `s` without leading and trailing characters of `chars` (host texts are padded with spaces:
 // pass " " to keep tabs and line ends).

@@ -205,6 +205,7 @@ void EventLoop::advance(int64_t ms) {
   if (ms > kClockEnd - mc->nowMs()) throw std::out_of_range("the clock cannot advance that far");
   drainPosted();
   int64_t target = mc->nowMs() + (ms > 0 ? ms : 0);
+  int64_t handledAt = mc->nowMs();
   // Bounded: a 1 ms timer over a long run is many ticks, but never unbounded.
   for (int64_t guard = 0; guard < 50'000'000; ++guard) {
     TimerControl* t = nextDue(target * 1000);
@@ -212,9 +213,26 @@ void EventLoop::advance(int64_t ms) {
     int64_t due = t->schedule_.dueUs / 1000;
     if (due > mc->nowMs()) mc->set(due);
     fire(t);
+    if (mc->nowMs() - handledAt >= kAdvanceHandlerEveryMs) {
+      runAdvanceHandler();
+      handledAt = mc->nowMs();
+    }
   }
   mc->set(target);
   drainPosted();
+  runAdvanceHandler();
+}
+
+void EventLoop::runAdvanceHandler() {
+  if (!advanceHandler_ || inAdvanceHandler_) return;
+  inAdvanceHandler_ = true;
+  try {
+    advanceHandler_();
+  } catch (const std::exception& e) {
+    reportError("advance", errorText(e));
+  }
+  inAdvanceHandler_ = false;
+  drainPosted();  // what the handler's work posted to the model
 }
 
 void EventLoop::processDue() {

@@ -88,6 +88,13 @@ class PLAT_API EventLoop {
   // Called when work is posted or a timer armed, so that a driver that sleeps until the
   // next deadline wakes earlier when one comes; none by default.
   void setWakeHandler(std::function<void()> wake) { wake_ = std::move(wake); }
+  // Called as the manual clock advances: between ticks once each kAdvanceHandlerEveryMs of
+  // the clock, and at the end of each advance. A front end that mirrors windows without
+  // driving the loop (a scripted session) lets its toolkit work off what it posted meanwhile
+  // (repaints, deferred releases), which would otherwise pile up for the whole session. Not
+  // called again from inside itself; none by default.
+  void setAdvanceHandler(std::function<void()> handler) { advanceHandler_ = std::move(handler); }
+  static constexpr int64_t kAdvanceHandlerEveryMs = 1000;
 
   // Timers arm themselves here: enabled with an interval > 0.
   void arm(TimerControl* timer, int64_t intervalMs);
@@ -133,6 +140,9 @@ class PLAT_API EventLoop {
   uint64_t seq_ = 0;
   std::deque<std::function<void()>> posted_;
   std::function<void()> wake_;
+  std::function<void()> advanceHandler_;
+  bool inAdvanceHandler_ = false;
+  void runAdvanceHandler();
   ErrorSink errorSink_;
   bool hostEnding_ = false;
   std::deque<std::string> errors_;

@@ -63,8 +63,12 @@ int32_t defaultAnswer(int32_t style) {
       return mb::IdCancel;
   }
 }
-// The answer of a box's default button: the first unless the style names another.
-int32_t defaultButton(int32_t style) {
+// The buttons of a box, in their order on it.
+struct Buttons {
+  const int32_t* ids;
+  int count;
+};
+Buttons buttonsOf(int32_t style) {
   static constexpr int32_t kButtons[6][3] = {{mb::IdOK},
                                              {mb::IdOK, mb::IdCancel},
                                              {mb::IdAbort, mb::IdRetry, mb::IdIgnore},
@@ -73,9 +77,26 @@ int32_t defaultButton(int32_t style) {
                                              {mb::IdRetry, mb::IdCancel}};
   static constexpr int kCount[6] = {1, 2, 3, 3, 2, 2};
   const int kind = style & 7;
-  if (kind > 5) return mb::IdOK;
+  if (kind > 5) return {kButtons[0], 1};
+  return {kButtons[kind], kCount[kind]};
+}
+// The answer of a box's default button: the first unless the style names another.
+int32_t defaultButton(int32_t style) {
+  const Buttons b = buttonsOf(style);
   const int wanted = (style & mb::DefaultButton4) >> 8;
-  return kButtons[kind][wanted < kCount[kind] ? wanted : 0];
+  return b.ids[wanted < b.count ? wanted : 0];
+}
+bool isButtonOf(int32_t answer, int32_t style) {
+  const Buttons b = buttonsOf(style);
+  for (int i = 0; i < b.count; ++i)
+    if (b.ids[i] == answer) return true;
+  return false;
+}
+std::string buttonNames(int32_t style) {
+  const Buttons b = buttonsOf(style);
+  std::string names;
+  for (int i = 0; i < b.count; ++i) names += (i ? ", " : "") + answerName(b.ids[i]);
+  return names;
 }
 }  // namespace
 
@@ -101,6 +122,13 @@ int32_t HeadlessServices::show(const std::string& text, int32_t style, const std
   } else {
     answer = msgAnswers_.front();
     msgAnswers_.pop_front();
+    // An answer the box has no button for is no answer: it takes what an unanswered box
+    // takes, and the mismatch is kept, not read as whatever that answer would mean.
+    if (!isButtonOf(answer, style)) {
+      misanswered_.push_back("message box \"" + text + "\" was answered " + answerName(answer) +
+                             ", which is none of its buttons (" + buttonNames(style) + ")");
+      answer = sessionEnding_ ? defaultButton(style) : defaultAnswer(style);
+    }
   }
   r.answer = answerName(answer);
   requests_.push_back(std::move(r));
@@ -182,6 +210,7 @@ void HeadlessServices::reset() {
   printerAnswers_.clear();
   requests_.clear();
   unanswered_.clear();
+  misanswered_.clear();
   printed_.clear();
   defaulted_.clear();
   sessionEnding_ = false;

@@ -196,6 +196,10 @@ class PLAT_API HeadlessServices : public MessageBoxService,
   // Requests that found no queued answer (a scripted session fails on them).
   const std::vector<std::string>& unanswered() const { return unanswered_; }
   void clearUnanswered() { unanswered_.clear(); }
+  // Queued answers that were no button of the box they met ("cancel" for a Yes/No question):
+  // the box took what an unanswered one takes, and a scripted session fails on them.
+  const std::vector<std::string>& misanswered() const { return misanswered_; }
+  void clearMisanswered() { misanswered_.clear(); }
   const std::vector<PrintDocument>& printed() const { return printed_; }
   // While the host ends a session on its own, a message box with no queued answer takes its
   // default button instead (nobody is there to answer, and nothing must be lost); such boxes
@@ -211,6 +215,7 @@ class PLAT_API HeadlessServices : public MessageBoxService,
   std::deque<PrinterAnswer> printerAnswers_;
   std::vector<ServiceRequest> requests_;
   std::vector<std::string> unanswered_;
+  std::vector<std::string> misanswered_;
   std::vector<PrintDocument> printed_;
   std::vector<ServiceRequest> defaulted_;
   bool sessionEnding_ = false;

@@ -78,7 +78,7 @@ answer yes
 close Sim
 expect-message "Simulation noch aktiv."
 run 100
-answer no
+answer cancel
 open Velumor.VelumorSimulationClass Sim
 run 500
 expect-message "Gerätedaten aus dem Gerät auslesen"

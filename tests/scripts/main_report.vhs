@@ -32,17 +32,18 @@ click main MenuPrint
 run 50
 expect-no-message
 
-# A folder as the target, and a folder nobody may write in: a message, no file.
+# A folder as the target, and a name below a file (in this session's own folder): a message,
+# no file. A folder nobody may write in is the unit tests' (root may write in any folder).
 printdialog tofile
 savefile /proc
 answer ok
 click main MenuPrint
 expect-message "\r\n/proc"
 printdialog tofile
-savefile /sys/VR_Data.prn
+savefile VR_Data.prn/VR_Data.prn
 answer ok
 click main MenuPrint
-expect-message "/sys/VR_Data.prn"
+expect-message "/VR_Data.prn/VR_Data.prn"
 
 # Without a printer: a cancel writes nothing and says nothing; a PDF is printed.
 printer none

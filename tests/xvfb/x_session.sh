@@ -14,13 +14,24 @@ finish() {
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
 }
 trap finish EXIT
-fail() { echo "FAIL: $*"; echo "--- host output:"; cat "$log"; exit 1; }
+# Called inside $(...) by mistake, a failure would end only the subshell and its words would
+# be taken as the command's output: there they go to stderr, where CTest shows them.
+in_subshell_to_stderr() { [ "$BASH_SUBSHELL" -eq 0 ] || exec >&2; }
+fail() {
+  in_subshell_to_stderr
+  echo "FAIL: $*"
+  echo "--- host output:"
+  cat "$log"
+  exit 1
+}
 
 # A display of our own, of ${xscreen:-1280x800x24}. The server picks a free number itself and
 # writes it to the file once it takes connections: tests that start side by side never end up
 # on one display (picking a number here and then starting the server on it raced, and a test
 # ending took the other's server with it).
-Xvfb -displayfd 3 -screen 0 "${xscreen:-1280x800x24}" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# -noreset: the server otherwise resets when its last client goes (a host that aborted), and a
+# host started in that moment aborts too (6 of 40 starts under load).
+Xvfb -displayfd 3 -screen 0 "${xscreen:-1280x800x24}" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 display=
 for _ in $(seq 150); do

@@ -16,6 +16,7 @@ host=$1 registry=$2 work=$3
 source "$(dirname "$0")/x_session.sh"
 # As the shared start-up's, with the screen at the moment of failure.
 fail() {
+  in_subshell_to_stderr
   echo "FAIL: $*"
   python3 "$here/xwin.py" shot "$work/failure.png" 2>/dev/null && echo "(screen: $work/failure.png)"
   echo "--- host output:"
@@ -56,11 +57,13 @@ titled() {
 }
 shown() { [ -n "$(titled "$1")" ]; }
 gone() { [ -z "$(titled "$1")" ]; }
-# wait_window TITLE: the window's id once it is shown; fails the test when it is not.
+# wait_window VAR TITLE: sets VAR to the window's id once it is shown; fails the test when it
+# is not. Not called in $(...): there a failure would end only the subshell, and its message
+# would become the window's id.
 wait_window() {
-  until_ok 30 shown_or_ended "$1" || fail "no window \"$1\" appeared"
-  ended && fail "the host ended while a window \"$1\" was awaited"
-  titled "$1"
+  until_ok 30 shown_or_ended "$2" || fail "no window \"$2\" appeared"
+  ended && fail "the host ended while a window \"$2\" was awaited"
+  printf -v "$1" '%s' "$(titled "$2")"
 }
 shown_or_ended() { ended || shown "$1"; }
 # Every visible window on this private display: a menu's popup carries no process id.
@@ -118,8 +121,8 @@ tag_saved() { [ "$(dataset_tag "$1" "$2")" = "$3" ]; }
 # on.
 open_windows() {
   start "$1" "$2" Velumor.VelumorMainViewClass GenericView.GenericViewClass
-  table=$(wait_window "$5")
-  main=$(wait_window "$3")
+  wait_window table "$5"
+  wait_window main "$3"
   xdotool windowmove "$table" 600 0
   local before
   before=$(visible)
@@ -144,7 +147,7 @@ until_ok 10 gone '^Items$' || fail "the table view did not close"
 
 # Save as: the dialog takes a new name, and the set with the typed tag is in the database.
 retry 20 "shown '^Save data set as$'" keys "$main" Escape alt+f a || fail "Save as opened no dialog"
-dialog=$(wait_window '^Save data set as$')
+wait_window dialog '^Save data set as$'
 python3 "$here/xwin.py" shot "$work/save-as.png"
 keys "$dialog" ctrl+a
 typed "$dialog" "Line 7"
@@ -155,7 +158,7 @@ until_ok 10 tag_saved "$db" "Line 7" FT-202 ||
 
 # Open new: the chooser opens; Escape cancels it.
 retry 20 "shown '^Open data set$'" keys "$main" Escape alt+f o || fail "Open new opened no dialog"
-dialog=$(wait_window '^Open data set$')
+wait_window dialog '^Open data set$'
 python3 "$here/xwin.py" shot "$work/open.png"
 keys "$dialog" Escape
 until_ok 10 gone '^Open data set$' || fail "the open dialog did not cancel"
@@ -175,7 +178,7 @@ python3 "$here/xwin.py" close "$table"
 until_ok 10 gone '^Werte$' || fail "the table view did not close"
 python3 "$here/xwin.py" close "$main"
 # The typed value made the data set dirty: the main view asks whether to save it.
-box=$(wait_window '^RQ4400')
+wait_window box '^RQ4400'
 python3 "$here/xwin.py" shot "$work/save-question.png"
 keys "$box" alt+n
 expect_exit "the close box of its last window and No to the save question"

@@ -445,7 +445,8 @@ std::string where(const std::filesystem::path& path) {
 }  // namespace
 
 std::filesystem::path DataSetDatabase::defaultPath() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+  // XDG: a relative XDG_DATA_HOME is invalid and is ignored, not taken from the current folder.
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && std::filesystem::path(xdg).is_absolute())
     return std::filesystem::path(xdg) / "velumor" / "datasets.sqlite";
   // Without HOME (a service, `env -i`) the user's home comes from the password database, as
   // for the registry: data sets must not land in whatever folder the host was started from.

@@ -23,7 +23,8 @@ class DataSetDatabase {
   // The name a set gets when nobody chose one.
   static constexpr const char* kDefaultSet = "default";
 
-  // $XDG_DATA_HOME/velumor/datasets.sqlite, else ~/.local/share/velumor/datasets.sqlite.
+  // $XDG_DATA_HOME/velumor/datasets.sqlite where that names an absolute folder, else
+  // ~/.local/share/velumor/datasets.sqlite.
   static std::filesystem::path defaultPath();
 
   explicit DataSetDatabase(std::filesystem::path path);

@@ -425,6 +425,8 @@ Result<Variant> valueFromUserText(const dd::DeviceData& data, const dd::Variable
                                   std::string_view input, uint16_t langId, std::string_view fieldName) {
   const std::string label = labelOf(def, fieldName);
   const std::string text(platform::com::trim(input));
+  // What a refusal quotes of the entry: a field's note must not carry 100 KB of typing.
+  const std::string quoted = platform::com::quotedStart(text);
   switch (def.type) {
     case ValueType::Float:
     case ValueType::Double:
@@ -438,17 +440,17 @@ Result<Variant> valueFromUserText(const dd::DeviceData& data, const dd::Variable
         case Problem::Grouped: {
           const char mark = platform::res::decimalMark(langId);
           return misfit(
-              say(kGrouped, langId, {label, text, mark == ',' ? "." : ",", std::string_view(&mark, 1)}));
+              say(kGrouped, langId, {label, quoted, mark == ',' ? "." : ",", std::string_view(&mark, 1)}));
         }
         case Problem::OutOfRange: {
           const bool negative = text.find('-') < text.find_first_of("0123456789");
           if (def.type != ValueType::Int && !(negative ? def.minimum : def.maximum))
-            return beyondPrecision(def, label, text, true, langId);
+            return beyondPrecision(def, label, quoted, true, langId);
           double lo, hi;
           typeRange(def, lo, hi);
           return misfit(
               say(kOutside, langId,
-                  {label, text,
+                  {label, quoted,
                    range.empty() ? say(kRange, langId, {numberForUser(lo, langId), numberForUser(hi, langId)})
                                  : range}));
         }
@@ -460,13 +462,13 @@ Result<Variant> valueFromUserText(const dd::DeviceData& data, const dd::Variable
           }
           // So near 0, it is outside a described range that keeps 0 out.
           if ((def.minimum && *def.minimum > 0) || (def.maximum && *def.maximum < 0))
-            return misfit(say(kOutside, langId, {label, text, range}));
-          return beyondPrecision(def, label, text, false, langId);
+            return misfit(say(kOutside, langId, {label, quoted, range}));
+          return beyondPrecision(def, label, quoted, false, langId);
         }
         case Problem::NotANumber:
           break;
       }
-      std::string error = say(kNotANumber, langId, {label, text});
+      std::string error = say(kNotANumber, langId, {label, quoted});
       if (!range.empty()) error = say(kWithRange, langId, {error, range});
       return misfit(std::move(error));
     }
@@ -478,14 +480,14 @@ Result<Variant> valueFromUserText(const dd::DeviceData& data, const dd::Variable
       }
       const platform::res::UserNumber n = platform::res::parseUserNumber(text, langId);
       if (n.problem != platform::res::UserNumber::Problem::None)
-        return misfit(say(kTextNotAChoice, langId, {label, text}));
+        return misfit(say(kTextNotAChoice, langId, {label, quoted}));
       return valueFromUserNumber(data, def, n.value, langId, fieldName);
     }
     case ValueType::Bool:
       if (equalsNoCase(text, "true") || equalsNoCase(text, "yes") || text == "1" || text == "-1")
         return Variant(true);
       if (equalsNoCase(text, "false") || equalsNoCase(text, "no") || text == "0") return Variant(false);
-      return misfit(say(kNotBoolean, langId, {label, text}));
+      return misfit(say(kNotBoolean, langId, {label, quoted}));
     case ValueType::String:
       // Texts are taken as typed, blanks included.
       if (def.length > 0 && platform::com::codePointCount(input) > static_cast<size_t>(def.length))

@@ -1,8 +1,11 @@
 // What a user reads when the host refuses something: a script line against the simulated host
 // fails with a text that names what failed (item, record, class, operation, data set, file), and
 // a session does not start on a device description that cannot be loaded.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -126,7 +129,7 @@ TEST_F(HostErrors, ABadDeviceFileStopsTheSessionAndNamesFileAndEntry) {
   options_.deviceFile = dir_ / "missing.json";
   const auto missing = tolvar::sim::HostSession::open(options_);
   EXPECT_EQ(missing.reason(), Reason::BadFile);
-  EXPECT_EQ(missing.text(), options_.deviceFile.string() + ": cannot be opened");
+  EXPECT_EQ(missing.text(), options_.deviceFile.string() + ": cannot be opened (No such file or directory)");
   // The constructor says the same, for code that cannot go on without a session.
   try {
     tolvar::sim::HostSession s(options_);
@@ -135,4 +138,40 @@ TEST_F(HostErrors, ABadDeviceFileStopsTheSessionAndNamesFileAndEntry) {
     EXPECT_EQ(e.failure().text(), missing.text());
     EXPECT_NE(std::string(e.what()).find(missing.text()), std::string::npos) << e.what();
   }
+}
+
+// A description that is no file is refused by what it is, before a single octet is read: a
+// pipe nobody writes would block the host, a device such as /dev/zero fill its memory.
+TEST_F(HostErrors, ADeviceFileThatIsNoFileIsRefusedSayingWhatItIs) {
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.json").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir_ / "folder.json");
+  const int fd = ::open((dir_ / "huge.json").c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, 16 * 1024 * 1024 + 1), 0);  // sparse: nothing is written
+  ::close(fd);
+  const struct {
+    std::filesystem::path file;
+    std::string message;  // after "<file>: "
+  } cases[] = {
+      {dir_ / "pipe.json", "cannot be read: it is a pipe, not a file"},
+      {"/dev/null", "cannot be read: it is a device, not a file"},
+      {dir_ / "folder.json", "cannot be read: it is a folder, not a file"},
+      {dir_ / "huge.json", "cannot be read: it is larger than 16 MiB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    options_.deviceFile = c.file;
+    const auto session = tolvar::sim::HostSession::open(options_);
+    ASSERT_FALSE(session.ok());
+    EXPECT_EQ(session.reason(), Reason::BadFile);
+    EXPECT_EQ(session.text(), c.file.string() + ": " + c.message);
+  }
+  // The German texts' table beside a description is held to the same.
+  std::filesystem::copy_file(VELUMOR_DEVICE_FILE, dir_ / "meter.json");
+  ASSERT_EQ(::mkfifo((dir_ / "meter.de.json").c_str(), 0600), 0);
+  options_.deviceFile = dir_ / "meter.json";
+  options_.language = "de";
+  const auto german = tolvar::sim::HostSession::open(options_);
+  ASSERT_FALSE(german.ok());
+  EXPECT_EQ(german.text(), (dir_ / "meter.de.json").string() + ": cannot be read: it is a pipe, not a file");
 }

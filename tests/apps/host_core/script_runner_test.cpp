@@ -220,6 +220,25 @@ TEST(ScriptRunner, AnsweredAndUnansweredMessageBoxes) {
   EXPECT_NE(out.find("Really?"), std::string::npos) << out;
 }
 
+// An answer the box has no button for ("cancel" for a Yes/No question) was taken as No: a
+// changed data set was dropped without a word. The line fails naming the box, the answer and
+// its buttons; the box takes what an unanswered one takes, and the next line is clean.
+TEST(ScriptRunner, AnAnswerThatIsNoButtonOfTheBoxFailsTheLine) {
+  std::string out;
+  for (const char* answer : {"cancel", "ok", "retry", "ignore", "abort"}) {
+    SCOPED_TRACE(answer);
+    EXPECT_EQ(run(std::string("open Tiny.View t\nanswer ") + answer +
+                      "\nclick t Ask\nexpect t Title Caption no\n" + "expect-no-error\n",
+                  &out),
+              1)
+        << out;
+    EXPECT_NE(out.find("FAIL line 3: click t Ask\n  message box \"Really?\" was answered " +
+                       std::string(answer) + ", which is none of its buttons (yes, no)"),
+              std::string::npos)
+        << out;
+  }
+}
+
 TEST(ScriptRunner, RunAdvancesTheManualClockAndTimersFire) {
   std::string out;
   // The timer is disabled in the design; enable it through a text edit... not available, so

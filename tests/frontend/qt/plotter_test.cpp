@@ -409,3 +409,31 @@ TEST_F(PlotterDrawing, ALongValueShowsWholeWhileTheLineHasRoom) {
     }
   }
 }
+
+// A plot nobody draws (a scripted session's window) held every sample it was given. Samples
+// that have left the span go as new ones come; the one that holds at the left edge stays.
+TEST(PlotterSamples, ThoseThatLeftTheSpanGoAsNewOnesComeDrawnOrNot) {
+  PlotterWidget plot(nullptr);  // never shown, never painted
+  auto sample = [](int number, double fromMs, double toMs) {
+    PlotCurve c;
+    c.number = number;
+    c.caption = QStringLiteral("Curve %1").arg(number);
+    c.min = 0;
+    c.max = 100;
+    c.live = true;
+    for (double t = fromMs; t < toMs; t += 100) c.points.emplace_back(t, 50);
+    PlotUpdate u;
+    u.timeSpanMs = kSpan;
+    u.curves.push_back({std::move(c), false});
+    return u;
+  };
+  plot.applyUpdate(sample(1, 0, 1000));
+  for (double from = 1000; from < 200000; from += 1000) plot.applyUpdate(sample(1, from, from + 1000));
+  ASSERT_EQ(plot.curves().size(), 1u);
+  const auto& points = plot.curves().front().points;
+  // 200 s of samples every 100 ms: those after 139.9 s, and the one at 139.9 s that holds at
+  // the span's left edge (the newest is at 199.9 s).
+  EXPECT_EQ(points.size(), 601u);
+  EXPECT_DOUBLE_EQ(points.front().first, 139900);
+  EXPECT_DOUBLE_EQ(points.back().first, 199900);
+}

@@ -426,7 +426,8 @@ TEST_F(QtServicesTest, ProgramsStartDetachedAndMissingOnesReportFailure) {
   auto& shell = platform::ui::Services::shell();
   EXPECT_TRUE(shell.startProgram("true"));
   EXPECT_TRUE(shell.startProgram("sh -c true"));
-  EXPECT_FALSE(shell.startProgram("/nonexistent/velumor-tool --help"));
+  QTemporaryDir dir;  // the missing program is missing from a folder of the test's own
+  EXPECT_FALSE(shell.startProgram(dir.filePath(QStringLiteral("velumor-tool")).toStdString() + " --help"));
   EXPECT_FALSE(shell.startProgram("   "));
 }
 

@@ -281,6 +281,36 @@ TEST(SettingsRegistry, CorruptFileIsReportedAndKept) {
   }
 }
 
+// Both registries read only a regular file: a pipe in its place blocked the host for ever,
+// a device filled its memory. Each says what it found, and saving never replaces it.
+TEST(Registries, WhatIsNoRegularFileIsRefusedByWhatItIs) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "pipe.json").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir / "folder.json");
+  writeText(dir / "huge.json", "{}" + std::string(16 * 1024 * 1024, ' '));
+  const struct {
+    std::filesystem::path path;
+    const char* problem;
+  } cases[] = {
+      {dir / "pipe.json", "it is a pipe, not a file"},
+      {"/dev/null", "it is a device, not a file"},
+      {dir / "folder.json", "it is a folder, not a file"},
+      {dir / "huge.json", "it is larger than 16 MiB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    SettingsRegistry settings(c.path);
+    RuntimeError e = caught([&] { settings.load(); });
+    EXPECT_EQ(e.number(), err::PathFileAccess);
+    EXPECT_EQ(e.description(), "Cannot read settings registry '" + c.path.string() + "': " + c.problem);
+    EXPECT_ANY_THROW(settings.save());
+    ClassRegistry classes(c.path);
+    e = caught([&] { classes.load(); });
+    EXPECT_EQ(e.description(), "Cannot read class registry '" + c.path.string() + "': " + c.problem);
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe.json"));
+}
+
 TEST(SettingsRegistry, DefaultPathFollowsTheEnvironment) {
   {
     EnvGuard s("VELUMOR_SETTINGS", "/tmp/s.json");

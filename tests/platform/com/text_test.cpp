@@ -33,6 +33,20 @@ TEST(Text, CountsAndCutsCodePointsNeverHalfACharacter) {
   }
 }
 
+TEST(Text, QuotesTheStartOfALongTextAtACharactersEnd) {
+  using platform::com::leadingBytes;
+  using platform::com::quotedStart;
+  const std::string umlauts = "\xc3\xa4\xc3\xb6\xc3\xbc";  // three characters of two octets
+  EXPECT_EQ(leadingBytes(umlauts, 6), umlauts);
+  EXPECT_EQ(leadingBytes(umlauts, 5), "\xc3\xa4\xc3\xb6") << "never half a character";
+  EXPECT_EQ(leadingBytes(umlauts, 1), "");
+  EXPECT_EQ(leadingBytes("", 0), "");
+  EXPECT_EQ(quotedStart(umlauts, 6), umlauts) << "a text that fits is quoted whole";
+  EXPECT_EQ(quotedStart(umlauts, 3), "\xc3\xa4...");
+  EXPECT_EQ(quotedStart(std::string(100000, 'x')), std::string(100, 'x') + "...");
+  EXPECT_EQ(quotedStart(std::string(100, 'x')), std::string(100, 'x'));
+}
+
 TEST(Text, TrimsOnlyTheChosenCharactersAtBothEnds) {
   struct Case {
     std::string s, chars, out;

@@ -368,3 +368,49 @@ TEST_F(LoopTest, SwitchingToTheRealClockKeepsDeadlinesAndOrder) {
   f->unload();
   EXPECT_EQ(loop.armedCount(), 0u);
 }
+
+// What drives the loop on a manual clock hears of its advance: between ticks once a second of
+// the clock, at the end of each advance, never from inside itself; what it posts runs before
+// the advance returns.
+TEST_F(LoopTest, TheAdvanceHandlerRunsBetweenTicksOnceASecondAndAtTheEnd) {
+  auto f = makeObject<SampleForm>();
+  std::vector<std::string> order;
+  f->on("Tick", "Timer", [&] { order.push_back("tick@" + std::to_string(loop.now() % 10000)); });
+  const int64_t start = loop.now() - loop.now() % 10000 + 10000;
+  loop.advance(start - loop.now());  // a whole ten seconds on the clock, for readable times
+  order.clear();
+  loop.setAdvanceHandler([&] {
+    order.push_back("handler@" + std::to_string(loop.now() % 10000));
+    loop.post([&] { order.push_back("posted"); });
+  });
+  f->timer("Tick").setProperty("Interval", Variant(400));
+  f->timer("Tick").setEnabled(true);
+  loop.advance(2500);
+  std::vector<std::string> expected = {"tick@400",     "tick@800",  "tick@1200",    "handler@1200",
+                                       "posted",       "tick@1600", "tick@2000",    "tick@2400",
+                                       "handler@2400", "posted",    "handler@2500", "posted"};
+  EXPECT_EQ(order, expected);
+  order.clear();
+  f->timer("Tick").setEnabled(false);
+  loop.advance(0);  // no tick at all: still once at the end
+  EXPECT_EQ(order, (std::vector<std::string>{"handler@2500", "posted"}));
+
+  // A handler whose work moves the clock itself is not called again from inside.
+  int calls = 0;
+  loop.setAdvanceHandler([&] {
+    ++calls;
+    loop.advance(5);
+  });
+  loop.advance(0);
+  EXPECT_EQ(calls, 1);
+
+  // A handler that fails is reported, and the advance ends as it would.
+  loop.clearErrors();
+  loop.setAdvanceHandler([] { throw std::runtime_error("toolkit gone"); });
+  loop.advance(10);
+  ASSERT_EQ(loop.errors().size(), 1u);
+  EXPECT_NE(loop.errors().front().find("toolkit gone"), std::string::npos) << loop.errors().front();
+  loop.clearErrors();
+  loop.setAdvanceHandler(nullptr);
+  f->unload();
+}

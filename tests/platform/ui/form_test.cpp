@@ -336,6 +336,47 @@ TEST(CommonDialog, CancelRaisesOnlyWithCancelError) {
   h.reset();
 }
 
+// A queued answer is taken only where the box has that button; otherwise the box answers as
+// one nobody answered (its cancel-like button, or at the session's end its default one) and
+// the mismatch is kept for the script to fail on.
+TEST(MessageBoxAnswers, AnAnswerThatIsNoButtonOfTheBoxIsKeptAsAMismatch) {
+  auto& h = Services::headless();
+  const struct {
+    int32_t style;
+    int32_t queued;
+    bool ending;
+    int32_t answered;
+    const char* mismatch;  // empty when the answer fits
+  } cases[] = {
+      {mb::YesNo, mb::IdCancel, false, mb::IdNo, "answered cancel, which is none of its buttons (yes, no)"},
+      {mb::YesNo, mb::IdOK, true, mb::IdYes, "answered ok, which is none of its buttons (yes, no)"},
+      {mb::YesNo | mb::DefaultButton2, mb::IdRetry, true, mb::IdNo,
+       "answered retry, which is none of its buttons (yes, no)"},
+      {mb::OKOnly, mb::IdYes, false, mb::IdOK, "answered yes, which is none of its buttons (ok)"},
+      {mb::RetryCancel, mb::IdIgnore, false, mb::IdCancel,
+       "answered ignore, which is none of its buttons (retry, cancel)"},
+      {mb::YesNoCancel, mb::IdCancel, false, mb::IdCancel, ""},
+      {mb::AbortRetryIgnore, mb::IdIgnore, false, mb::IdIgnore, ""},
+      {mb::OKCancel, mb::IdOK, true, mb::IdOK, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.style);
+    h.reset();
+    h.setSessionEnding(c.ending);
+    h.queueMessageAnswer(c.queued);
+    EXPECT_EQ(h.show("Save?", c.style, "T"), c.answered);
+    EXPECT_TRUE(h.unanswered().empty());
+    if (*c.mismatch) {
+      ASSERT_EQ(h.misanswered().size(), 1u);
+      EXPECT_EQ(h.misanswered().front(), std::string("message box \"Save?\" was ") + c.mismatch);
+    } else {
+      EXPECT_TRUE(h.misanswered().empty());
+    }
+  }
+  h.reset();
+  EXPECT_TRUE(h.misanswered().empty());
+}
+
 TEST(FormInput, EntriesOfAHiddenPopupMenuTakeClicksButNotDisabledOnes) {
   auto f = makeObject<SampleForm>();
   f->show();

@@ -7,9 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
+#include <string>
+#include <utility>
 
 #include "platform/ui/services.h"
 #include "sim_test_support.h"
@@ -476,18 +480,42 @@ TEST(DataSetCaption, TheNameComesFirstAndTheCaptionStaysShortEnoughToShowWhole) 
   }
 }
 
+// The user's data folder by the XDG rule: XDG_DATA_HOME where it names an absolute folder; a
+// relative one is invalid and ignored (it was taken from the folder the host started in).
 TEST(DataSetPath, FollowsTheUsersDataFolder) {
-  const char* old = ::getenv("XDG_DATA_HOME");
-  const std::string saved = old ? old : "";
-  ::setenv("XDG_DATA_HOME", "/tmp/xdg-data", 1);
-  EXPECT_EQ(DataSetDatabase::defaultPath(), std::filesystem::path("/tmp/xdg-data/velumor/datasets.sqlite"));
-  ::unsetenv("XDG_DATA_HOME");
-  const char* home = ::getenv("HOME");
-  if (home && *home) {
-    EXPECT_EQ(DataSetDatabase::defaultPath(),
-              std::filesystem::path(home) / ".local/share/velumor/datasets.sqlite");
+  const auto keep = [](const char* name) {
+    const char* v = ::getenv(name);
+    return v ? std::optional<std::string>(v) : std::nullopt;
+  };
+  const std::optional<std::string> oldXdg = keep("XDG_DATA_HOME"), oldHome = keep("HOME");
+  ::setenv("HOME", "/home/someone", 1);
+  const std::filesystem::path fromHome("/home/someone/.local/share/velumor/datasets.sqlite");
+  const struct {
+    std::optional<std::string> xdg;
+    std::filesystem::path expected;
+  } cases[] = {
+      {"/srv/data", "/srv/data/velumor/datasets.sqlite"},
+      {std::nullopt, fromHome},
+      {"", fromHome},
+      {"data", fromHome},
+      {"./data", fromHome},
+      {"../data", fromHome},
+      {"~/data", fromHome},  // no shell expands it here: relative too
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.xdg.value_or("(unset)"));
+    if (c.xdg)
+      ::setenv("XDG_DATA_HOME", c.xdg->c_str(), 1);
+    else
+      ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(DataSetDatabase::defaultPath(), c.expected);
   }
-  if (old) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  for (const auto& [name, old] : {std::pair{"XDG_DATA_HOME", oldXdg}, std::pair{"HOME", oldHome}}) {
+    if (old)
+      ::setenv(name, old->c_str(), 1);
+    else
+      ::unsetenv(name);
+  }
 }
 
 }  // namespace

@@ -312,4 +312,34 @@ TEST(UserInput, ARefusalNamesTheFieldAsThePageDoes) {
             "TAG-Nummer: höchstens 8 Zeichen (9 eingegeben)");
 }
 
+// A refusal quotes the entry, so a field's note carried all of a 100,000-character entry. It
+// quotes the start only, never half a character, and says the whole of a short one.
+TEST(UserInput, ARefusalQuotesOnlyTheStartOfALongEntry) {
+  const std::string huge = "\xc3\xa4" + std::string(100000, 'x');  // a two-octet character first
+  const struct {
+    const char* item;
+    std::string shortEntry;
+  } cases[] = {
+      {"INSTRUMENT_ADDRESS", "abc"},  // a number field
+      {"UNITS_QM", "furlongs"},       // a choice
+      {"ADJUST", "maybe"},            // True or False
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    const auto* def = device().findVariable(c.item);
+    ASSERT_NE(def, nullptr);
+    const auto whole = valueFromUserText(device(), *def, c.shortEntry);
+    ASSERT_FALSE(whole);
+    EXPECT_NE(whole.text().find("\"" + c.shortEntry + "\""), std::string::npos) << whole.text();
+    const auto cut = valueFromUserText(device(), *def, huge);
+    ASSERT_FALSE(cut);
+    EXPECT_LT(cut.text().size(), 400u);
+    EXPECT_NE(cut.text().find("\"\xc3\xa4xxx"), std::string::npos) << cut.text();
+    EXPECT_NE(cut.text().find("x...\""), std::string::npos) << cut.text();
+    const std::string german = valueFromUserText(device(), *def, huge, 1031).text();
+    EXPECT_LT(german.size(), 400u);
+    EXPECT_NE(german.find("x...\""), std::string::npos) << german;
+  }
+}
+
 }  // namespace

@@ -338,6 +338,15 @@ TEST(CheckedAddress, TakesAPollingAddressOrATagWithinTheDevicesLimits) {
   }
 }
 
+// The refusal, shown in a message, quotes only the start of an entry of 100,000 characters.
+TEST(CheckedAddress, ARefusalQuotesOnlyTheStartOfALongEntry) {
+  const auto r = tolvar::sim::checkedAddress(std::string(100000, 'A'));
+  ASSERT_FALSE(r.ok());
+  EXPECT_LT(r.text().size(), 400u);
+  EXPECT_EQ(r.text().rfind("\"" + std::string(100, 'A') + "...\" is no device address", 0), 0u) << r.text();
+  EXPECT_EQ(tolvar::sim::checkedAddress("ABCDEFGHI").text().rfind("\"ABCDEFGHI\" is no", 0), 0u);
+}
+
 TEST_F(FrameTest, AnAddressOutsideTheLimitsIsRefusedAndTheOldOneStays) {
   for (const std::string given : {"64", "1E3", "-1", "TOO-LONG-TAG"}) {
     SCOPED_TRACE(given);

@@ -38,7 +38,11 @@ INSTANTIATE_TEST_SUITE_P(Values, SetDiagIndicatorTest,
                                            IndicatorCase{3, 2, "Warning", 0x00FFFF, kWindowText},
                                            IndicatorCase{3, 4, "Warning", 0xC0FFFF, kGreyText},
                                            IndicatorCase{4, 2, "off", kWindowBackground, kWindowText},
-                                           IndicatorCase{4, 1, "off", 0xC0C0C5, kGreyText}));
+                                           IndicatorCase{4, 1, "off", 0xC0C0C5, kGreyText}),
+                         [](const auto& info) {
+                           return "value" + std::to_string(info.param.value) + "_state" +
+                                  std::to_string(info.param.connection);
+                         });
 
 TEST_F(DiagViewTest, EitherControlOfARowMayBeMissing) {
   showConnection(2);

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -12,6 +15,7 @@
 
 #include "platform/com/registry.h"
 #include "tests/platform/com/test_support.h"
+#include "tests/support/as_another_user.h"
 
 namespace {
 
@@ -131,15 +135,60 @@ TEST_F(RegsvrTest, LibraryWithoutEntryPointIsReported) {
   EXPECT_EQ(readText(registry), kOther);
 }
 
-TEST_F(RegsvrTest, UnwritableRegistryIsReported) {
-  // A folder that cannot be made: its parent is a plain file (refused even to root).
+// A registry that cannot be written is reported with the reason, not only as "Path/File
+// access error".
+TEST_F(RegsvrTest, UnwritableRegistryIsReportedWithTheReason) {
+  // A part of the path is a plain file (refused even to root).
   const fs::path blocker = dir / "blocker";
   writeText(blocker, "x");
-  const fs::path unwritable = blocker / "registry.json";
-  const Outcome o = runTool({"--registry", unwritable.string(), kLibrary.string()});
+  for (const fs::path& unwritable : {blocker / "registry.json", blocker / "deeper" / "registry.json"}) {
+    SCOPED_TRACE(unwritable);
+    const Outcome o = runTool({"--registry", unwritable.string(), kLibrary.string()});
+    EXPECT_EQ(o.code, regsvr::kRegistryFailed);
+    EXPECT_NE(o.err.find("in " + unwritable.string() + " failed: Path/File access error (error 75): "),
+              std::string::npos)
+        << o.err;
+    EXPECT_NE(o.err.find(": Not a directory\n"), std::string::npos) << o.err;
+  }
+  // A folder that cannot be made where the registry is to go: its parent is there, but nobody
+  // may make anything in it (the test runs as another user where it runs as root).
+  fs::create_directory(dir / "locked");
+  fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                      fs::perms::others_exec);
+  fs::permissions(dir.path(), fs::perms::others_exec, fs::perm_options::add);
+  const fs::path uncreatable = dir / "locked" / "velumor" / "registry.json";
+  Outcome o{};
+  {
+    const testsupport::AsAnotherUser user;
+    o = runTool({"--registry", uncreatable.string(), kLibrary.string()});
+  }
   EXPECT_EQ(o.code, regsvr::kRegistryFailed);
-  EXPECT_NE(o.err.find(unwritable.string()), std::string::npos) << o.err;
-  EXPECT_NE(o.err.find("failed"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("in " + uncreatable.string() +
+                       " failed: Path/File access error (error 75): cannot create the folder " +
+                       uncreatable.parent_path().string() + ": Permission denied\n"),
+            std::string::npos)
+      << o.err;
+  EXPECT_FALSE(fs::exists(uncreatable.parent_path()));
+}
+
+// A disk that takes no more: the tool run with no room for any file at all (a file size limit
+// of 0, its signal ignored) says why its write failed.
+TEST_F(RegsvrTest, AWriteTheDiskRefusesIsReportedWithTheReason) {
+  const std::string command = "trap '' XFSZ; ulimit -f 0; '" + kTool.string() + "' --registry '" +
+                              registry.string() + "' '" + kLibrary.string() + "' 2>&1";
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string said;
+  char buffer[512];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) said.append(buffer, n);
+  const int status = ::pclose(pipe);
+  ASSERT_TRUE(WIFEXITED(status)) << said;
+  EXPECT_EQ(WEXITSTATUS(status), regsvr::kRegistryFailed) << said;
+  EXPECT_NE(said.find("failed: Path/File access error (error 75): cannot write in its folder: " +
+                      std::string(std::strerror(EFBIG))),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(readText(registry), kOther) << "the registry is as it was";
 }
 
 TEST_F(RegsvrTest, CorruptRegistryIsLeftAsItWas) {
@@ -208,7 +257,8 @@ TEST_F(RegsvrTest, ToolExitsWithItsStatus) {
       exitCodeOf(tool + " --registry '" + registry.string() + "' '" + kLibrary.string() + "' >/dev/null"),
       regsvr::kOk);
   EXPECT_EQ(velumorEntries(registry).size(), 8u);
-  EXPECT_EQ(exitCodeOf(tool + " --registry '" + registry.string() + "' /no/such/libvelumor.so 2>/dev/null"),
+  EXPECT_EQ(exitCodeOf(tool + " --registry '" + registry.string() + "' '" +
+                       (dir / "no-such" / "libvelumor.so").string() + "' 2>/dev/null"),
             regsvr::kNoLibrary);
   EXPECT_EQ(exitCodeOf(tool + " --unregister --registry '" + registry.string() + "' '" + kLibrary.string() +
                        "' >/dev/null"),

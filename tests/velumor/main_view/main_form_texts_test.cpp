@@ -3,6 +3,7 @@
 // string-table sources, the controls that show them from the window design's text ids.
 #include <nlohmann/json.hpp>
 
+#include "tests/support/param_names.h"
 #include "tests/velumor/main_view/main_view_fixture.h"
 
 namespace mainview_test {
@@ -86,7 +87,8 @@ TEST_P(MainViewTextsTest, EveryCaptionComesFromTheUsersStringTable) {
   EXPECT_EQ(bar.panel(Variant("StatusBarDataSource")).toolTipText, table.at(433));
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, MainViewTextsTest, ::testing::Values("en", "de"));
+INSTANTIATE_TEST_SUITE_P(Languages, MainViewTextsTest, ::testing::Values("en", "de"),
+                         testsupport::languageName);
 
 TEST_F(MainViewTest, PageFramesHaveNoCaptionButTheOutputConfiguration) {
   open();

@@ -1,10 +1,10 @@
 #include "tolvar/sim/dd/device_data.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
+#include "platform/com/file_read.h"
 #include "platform/com/hex.h"
 #include "tolvar/sim/dd/device_data_parser.h"
 
@@ -250,13 +250,18 @@ Result<DeviceData> parseDeviceData(std::string_view json, std::string_view sourc
   return detail::Parser(sourceName).run(json);
 }
 
+Result<std::string> readDescriptionFile(const std::filesystem::path& file) {
+  platform::com::FileText read = platform::com::readRegularFile(file, kLargestDescription);
+  if (read.error == ENOENT || read.error == EACCES || read.error == ENOTDIR)
+    return Status::fail(Reason::BadFile, file.string() + ": cannot be opened (" + read.problem + ")");
+  if (!read.ok()) return Status::fail(Reason::BadFile, file.string() + ": cannot be read: " + read.problem);
+  return std::move(read.text);
+}
+
 Result<DeviceData> loadDeviceData(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return Status::fail(Reason::BadFile, file.string() + ": cannot be opened");
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return Status::fail(Reason::BadFile, file.string() + ": cannot be read");
-  return parseDeviceData(text.str(), file.string());
+  const Result<std::string> text = readDescriptionFile(file);
+  if (!text) return text.error();
+  return parseDeviceData(text.value(), file.string());
 }
 
 }  // namespace tolvar::dd

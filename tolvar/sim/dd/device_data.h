@@ -185,6 +185,11 @@ struct DeviceData {
   std::unordered_map<std::string, size_t> sequenceIndex;
 };
 
+// A description file's text. Only a regular file of at most kLargestDescription octets is
+// read (a pipe would block the host, a device fill its memory); else a BadFile failure says
+// what the file is.
+constexpr std::size_t kLargestDescription = 16 * 1024 * 1024;
+Result<std::string> readDescriptionFile(const std::filesystem::path& file);
 // Reads and checks a description. A fault is a failure of reason BadFile whose text names the
 // source, the entry (or the line of malformed JSON) and what is wrong with it.
 Result<DeviceData> loadDeviceData(const std::filesystem::path& file);

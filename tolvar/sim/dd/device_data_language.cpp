@@ -36,19 +36,10 @@ struct Texts {
   }
 };
 
-std::optional<std::string> readFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return text.str();
-}
-
 Result<Texts> readTexts(const std::filesystem::path& file, std::string_view language) {
   const std::string where = file.string() + ": ";
-  const std::optional<std::string> text = readFile(file);
-  if (!text) return Status::fail(Reason::BadFile, where + "cannot be read");
+  const Result<std::string> text = readDescriptionFile(file);
+  if (!text) return text.error();
   const json doc = json::parse(*text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object())
     return Status::fail(Reason::BadFile, where + "is not a JSON object");
@@ -119,8 +110,8 @@ Result<DeviceData> loadDeviceData(const std::filesystem::path& file, std::string
   std::error_code ec;
   if (language.empty() || language == "en" || !std::filesystem::exists(table, ec))
     return loadDeviceData(file);
-  const std::optional<std::string> text = readFile(file);
-  if (!text) return loadDeviceData(file);  // its own message says why
+  const Result<std::string> text = readDescriptionFile(file);
+  if (!text) return text.error();
   json doc = json::parse(*text, nullptr, false);
   if (doc.is_discarded()) return parseDeviceData(*text, file.string());  // names the faulty line
   const Result<Texts> texts = readTexts(table, language);

@@ -407,13 +407,10 @@ ui::PrintDocument layoutPages(const std::string& text, const std::string& title,
 int32_t writeFileReplacing(const std::string& requested, std::string_view content) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  fs::path target(requested);
-  // A link is followed, so the file it names is replaced and the link stays.
-  if (fs::is_symlink(target, ec)) {
-    fs::path resolved = fs::weakly_canonical(target, ec);
-    if (!ec) target = resolved;
-  }
-  if (fs::is_directory(target, ec)) return errorNumberOf(EISDIR);
+  const fs::path target(requested);
+  // A name that is a link gets the report in place of the link: the file it named, which may
+  // be anybody's that someone pointed a link at, is left as it was.
+  if (fs::is_directory(fs::symlink_status(target, ec))) return errorNumberOf(EISDIR);
   const int error = platform::com::replaceFileContents(target, content, 0666);
   return error == 0 ? 0 : errorNumberOf(error);
 }

@@ -92,7 +92,8 @@ platform::ui::PrintDocument layoutPages(const std::string& text, const std::stri
 
 // Writes `content` to `path` through a temporary file beside it that is renamed over it at
 // the end; on failure nothing is left behind and the run-time error number that describes
-// it (61, 70, 75, 76) is returned; 0 on success.
+// it (61, 70, 75, 76) is returned; 0 on success. A link at `path` is replaced, not written
+// through.
 int32_t writeFileReplacing(const std::string& path, std::string_view content);
 
 // The filter of the save dialog: texts 511 to 513 with the patterns 521 to 523.

@@ -6,6 +6,7 @@
 #include "platform/com/registry.h"
 #include "platform/res/language.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/event_loop.h"
 #include "platform/ui/services.h"
 #include "velumor/shared/component.h"
 #include "velumor/shared/toolkit_load_resource.h"
@@ -69,9 +70,10 @@ std::string VelumorAboutForm::findSystemInfoProgram() {
     // Only a plain string names the program; an expandable one is not expanded here.
     if (!value || value->type != platform::com::setting_type::String) return {};
     path = value->value.substr(0, value->value.find('\0'));
-  } catch (const platform::com::RuntimeError&) {
+  } catch (const platform::com::RuntimeError& e) {
     // An unreadable settings file is as good as no registered program: the window must
-    // still become closable.
+    // still become closable. What is wrong with the file goes to the error log.
+    platform::ui::EventLoop::instance().reportError("VelumorAboutForm.SysInfoTimer_Timer", e.description());
     return {};
   }
   std::error_code ec;

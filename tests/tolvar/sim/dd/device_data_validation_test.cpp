@@ -345,7 +345,7 @@ TEST(DeviceDataValidation, FileErrorsNameTheFile) {
   const auto notThere = loadDeviceData(missing);
   ASSERT_FALSE(notThere.ok()) << "a missing file loaded";
   EXPECT_EQ(notThere.reason(), tolvar::Reason::BadFile);
-  EXPECT_EQ(notThere.text(), missing.string() + ": cannot be opened");
+  EXPECT_EQ(notThere.text(), missing.string() + ": cannot be opened (No such file or directory)");
 
   auto bad = dir / "bad.json";
   json doc = minimalDoc();

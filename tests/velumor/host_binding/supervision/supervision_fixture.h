@@ -20,6 +20,7 @@
 #include "platform/ui/services.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/kit_access.h"
+#include "tests/support/temp_dir.h"
 #include "tolvar/sim/applet_utility.h"
 #include "velumor/host_binding/supervision/bit_field_utility.h"
 #include "velumor/host_binding/supervision/supervision.h"
@@ -167,8 +168,10 @@ class SupervisionTest : public ::testing::Test {
   std::string caption(std::string_view control) const { return form().ctl(control).caption(); }
 
   static constexpr int32_t kViewHandle = 7;
-  // The host's classes; a test may hand out its own utility.
-  platform::com::ServerLoader classes{"/nonexistent/velumor-test-registry.json"};
+  // The host's classes, from a registry that is not there (in a folder of the test's own); a
+  // test may hand out its own utility.
+  testsupport::TempDir registryFolder{"supervision"};
+  platform::com::ServerLoader classes{registryFolder.path() / "no-registry.json"};
   std::function<Ptr<platform::com::Unknown>()> makeUtility;
   int utilitiesMade = 0;
   Ptr<SupHost> host = makeObject<SupHost>();

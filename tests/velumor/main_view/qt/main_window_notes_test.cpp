@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/param_names.h"
 #include "tests/velumor/main_view/main_view_fixture.h"
 #include "tests/velumor/window_screens_fixture.h"
 
@@ -169,6 +170,6 @@ TEST_P(MainWindowNotes, PastedTextArrivesWholeWithinFifteenLinesOfEighty) {
   EXPECT_EQ(box->document()->firstBlock().text().size(), 80);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, MainWindowNotes, ::testing::Values("en"));
+INSTANTIATE_TEST_SUITE_P(Languages, MainWindowNotes, ::testing::Values("en"), testsupport::languageName);
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/ui/event_loop.h"
 #include "platform/ui/form.h"
 #include "platform/ui/services.h"
+#include "tests/support/param_names.h"
 #include "tests/support/scoped_lang.h"
 #include "tolvar/applet/control_ids.h"
 #include "tolvar/controls/display_controls.h"
@@ -256,6 +257,6 @@ TEST_P(DisplayScreens, AllFourWindowsFollowTheMeterForAMinute) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, DisplayScreens, ::testing::Values("en", "de"));
+INSTANTIATE_TEST_SUITE_P(Languages, DisplayScreens, ::testing::Values("en", "de"), testsupport::languageName);
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <ostream>
 #include <string>
 
+#include "tests/support/param_names.h"
 #include "tests/support/scoped_lang.h"
 
 namespace {
@@ -52,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Accepted{"1,50", 1.5f}, Accepted{"1.5000", 1.5f},  // not three digits after
                       Accepted{"3.4028234e38", 3.4028234e38f}, Accepted{"-3,4028234E38", -3.4028234e38f},
                       Accepted{"1.2e-38", 1.2e-38f},  // still a normal Single
-                      Accepted{"1e-45", 1.4e-45f}));  // the smallest Single there is
+                      Accepted{"1e-45", 1.4e-45f}),   // the smallest Single there is
+    [](const auto& info) { return testsupport::caseName(info.index, info.param.text); });
 
 TEST(FixedCurrentTextTest, NegativeZeroIsWrittenAsZero) {
   const FixedCurrentText r = parseFixedCurrentText("-0,0", kGerman);
@@ -89,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"1e", Problem::NotANumber}, Refused{"1e+", Problem::NotANumber},
                       Refused{"1,5e2,5", Problem::NotANumber}, Refused{"&H10", Problem::NotANumber},
                       Refused{"0x10", Problem::NotANumber}, Refused{"inf", Problem::NotANumber},
-                      Refused{"-Infinity", Problem::NotANumber}, Refused{"NaN", Problem::NotANumber}));
+                      Refused{"-Infinity", Problem::NotANumber}, Refused{"NaN", Problem::NotANumber}),
+    [](const auto& info) { return testsupport::caseName(info.index, info.param.text); });
 
 INSTANTIATE_TEST_SUITE_P(
     BeyondASingle, RefusedCurrentTest,
@@ -98,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"1e309", Problem::OutOfRange},  // beyond a Double as well
                       Refused{"1e-46", Problem::OutOfRange},  // a Single holds it only as 0
                       Refused{"-1e-400", Problem::OutOfRange},
-                      Refused{"1e99999999999999999999", Problem::OutOfRange}));
+                      Refused{"1e99999999999999999999", Problem::OutOfRange}),
+    [](const auto& info) { return testsupport::caseName(info.index, info.param.text); });
 
 TEST(FixedCurrentTextTest, NulInsideTheTextIsRefused) {
   EXPECT_FALSE(parseFixedCurrentText(std::string("12\0"

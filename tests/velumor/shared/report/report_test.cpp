@@ -19,6 +19,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/services.h"
+#include "tests/support/as_another_user.h"
 #include "tests/support/temp_dir.h"
 
 namespace velumor::shared::report {
@@ -491,6 +492,33 @@ TEST_F(ReportPrintTest, WithoutAPrinterTheChosenNameDecidesBetweenPdfAndText) {
     EXPECT_TRUE(messages().empty());
     EXPECT_TRUE(names().empty());  // the headless printer writes no PDF
   }
+// A report saved under a name that is a link replaces the link, never the file it names: a
+// link someone put in a shared folder must not make the user overwrite a file of theirs.
+TEST_F(ReportPrintTest, ANameThatIsALinkGetsTheReportInPlaceOfTheLink) {
+  fs::create_directory(folder_ / "elsewhere");
+  std::ofstream(folder_ / "elsewhere" / "precious.txt") << "kept";
+  const struct {
+    const char* name;
+    fs::path pointsTo;
+  } cases[] = {
+      {"to-a-file.prn", folder_ / "elsewhere" / "precious.txt"},
+      {"dangling.prn", folder_ / "elsewhere" / "made-there.prn"},
+      {"to-a-folder.prn", folder_ / "elsewhere"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_symlink(c.pointsTo, folder_ / c.name);
+    ui::Services::headless().reset();
+    ui::Services::headless().queuePrinter({true, 1, true});
+    ui::Services::headless().queueSaveFile((folder_ / c.name).string());
+    EXPECT_EQ(print(counted("report\r\n")), velumor::shared::report::PrintOutcome::Written);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder_ / c.name)));
+    EXPECT_EQ(readFile(folder_ / c.name), "report\r\n\r\n");
+  }
+  EXPECT_EQ(readFile(folder_ / "elsewhere" / "precious.txt"), "kept");
+  EXPECT_FALSE(fs::exists(folder_ / "elsewhere" / "made-there.prn"));
+  EXPECT_EQ(fs::status(folder_ / "elsewhere").type(), fs::file_type::directory);
 }
 
 TEST_F(ReportPrintTest, FilterTextsFollowTheUserLanguage) {
@@ -540,16 +568,16 @@ TEST_F(ReportPrintTest, FailuresShowTheErrorAndThePathAndLeaveNoFile) {
   fs::path locked = folder_ / "locked";
   fs::create_directory(locked);
   fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-  // Root writes into any folder of its own; the kernel's own folders refuse it too.
-  const std::string unwritable = ::geteuid() == 0 ? "/sys/VR_Data.prn" : (locked / "VR_Data.prn").string();
+  const std::string unwritable = (locked / "VR_Data.prn").string();
   fs::create_directory(folder_ / "adir");
   struct Case {
     const char* what;
     std::string path;
     std::string message;
     const char* lang = "en";  // the failure is said in the user's language
+    bool asAUser = false;     // root writes into any folder: this case runs as another user
   } cases[] = {
-      {"unwritable folder", unwritable, "Permission denied\r\n" + unwritable},
+      {"unwritable folder", unwritable, "Permission denied\r\n" + unwritable, "en", true},
       {"target is a folder", (folder_ / "adir").string(),
        "Path/File access error\r\n" + (folder_ / "adir").string()},
       {"missing folder", (folder_ / "nowhere" / "x.prn").string(),
@@ -565,7 +593,10 @@ TEST_F(ReportPrintTest, FailuresShowTheErrorAndThePathAndLeaveNoFile) {
     ui::Services::headless().reset();
     ui::Services::headless().queuePrinter({true, 1, true});
     ui::Services::headless().queueSaveFile(c.path);
-    EXPECT_EQ(print(counted("text\r\n")), velumor::shared::report::PrintOutcome::Failed);
+    {
+      const testsupport::AsAnotherUser user(c.asAUser);
+      EXPECT_EQ(print(counted("text\r\n")), velumor::shared::report::PrintOutcome::Failed);
+    }
     auto shown = messages();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, c.message);
@@ -629,10 +660,13 @@ TEST_F(ReportPrintTest, PrinterSetupShowsTheSetUpDialogAndIgnoresCancel) {
 }
 
 TEST(ReportFile, WriteReplacingReportsErrorNumbers) {
-  EXPECT_EQ(velumor::shared::report::writeFileReplacing("/nonexistent-folder/x.txt", "a"),
+  testsupport::TempDir dir;
+  std::ofstream(dir.path() / "a-file") << "kept";
+  EXPECT_EQ(velumor::shared::report::writeFileReplacing((dir.path() / "no-folder" / "x.txt").string(), "a"),
             platform::com::err::PathNotFound);
-  EXPECT_EQ(velumor::shared::report::writeFileReplacing("/etc/passwd/x.txt", "a"),
+  EXPECT_EQ(velumor::shared::report::writeFileReplacing((dir.path() / "a-file" / "x.txt").string(), "a"),
             platform::com::err::PathNotFound);
+  EXPECT_EQ(readFile(dir.path() / "a-file"), "kept");
 }
 
 // Any name the file system takes is a name a report can be saved under; one a character

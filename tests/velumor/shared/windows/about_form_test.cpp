@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <fstream>
+#include <functional>
 
 #include "platform/com/registry.h"
 #include "platform/ui/controls.h"
@@ -180,11 +181,33 @@ TEST_F(AboutFormTest, NoUsableProgramKeepsTheButtonHidden) {
   }
 }
 
-TEST_F(AboutFormTest, CorruptSettingsFileStillLetsTheWindowClose) {
-  writeFile("settings.json", "{ this is not json");
-  auto about = loadedAndProbed();
-  EXPECT_FALSE(buttonShown(*about));
-  EXPECT_TRUE(about->ctl("OK_Button").enabled());
+// A settings file that cannot be read offers no program, lets the window close, and the error
+// log says what is wrong with it. A pipe in its place blocked the whole host.
+TEST_F(AboutFormTest, AnUnreadableSettingsFileStillLetsTheWindowCloseAndIsLogged) {
+  const auto path = SettingsRegistry::defaultPath();
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+    std::string logged;  // after the file's name
+  } cases[] = {
+      {"not JSON", [&] { writeFile("settings.json", "{ this is not json"); }, " is not valid ("},
+      {"a pipe", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, ": it is a pipe, not a file"},
+      {"a folder", [&] { std::filesystem::create_directory(path); }, ": it is a folder, not a file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(path);
+    c.plant();
+    auto about = loadedAndProbed();
+    EXPECT_FALSE(buttonShown(*about));
+    EXPECT_TRUE(about->ctl("OK_Button").enabled());
+    const auto& errors = EventLoop::instance().errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors.front().rfind("VelumorAboutForm.SysInfoTimer_Timer: ", 0), 0u) << errors.front();
+    EXPECT_NE(errors.front().find("'" + path.string() + "'" + c.logged), std::string::npos) << errors.front();
+    EventLoop::instance().clearErrors();
+    about->unload();
+  }
 }
 
 TEST_F(AboutFormTest, RegisteredProgramIsOfferedAndStartedOnEveryClick) {
