@@ -120,24 +120,4 @@ bool platformExists(std::string& problem) {
   return false;
 }
 
-// The runtime folder when the environment names none: the user's own /tmp/velumor-runtime-UID
-// when it is a real folder of theirs that nobody else may enter, else a fresh private one (a
-// folder or link someone else left under that name is neither used nor changed). Empty, with
-// why in `problem`, when there is no private folder to be had.
-std::string privateRuntimeFolder(std::string& problem) {
-  std::error_code ec;
-  std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-  if (ec) base = "/tmp";
-  const std::string wanted = (base / ("velumor-runtime-" + std::to_string(::getuid()))).string();
-  if (::mkdir(wanted.c_str(), 0700) == 0) return wanted;
-  struct stat st {};
-  if (errno == EEXIST && ::lstat(wanted.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-      st.st_uid == ::getuid() && (st.st_mode & 0777) == 0700)
-    return wanted;
-  std::string fresh = wanted + "-XXXXXX";
-  if (::mkdtemp(fresh.data())) return fresh;
-  problem = "no private runtime folder: " + wanted + " is not one and " + fresh + " cannot be made (" +
-            std::strerror(errno) + ")";
-  return {};
-}
 }  // namespace velumor_host

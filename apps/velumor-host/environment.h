@@ -17,8 +17,4 @@ std::vector<std::string> availablePlatforms();
 // for and what there is.
 bool platformExists(std::string& problem);
 
-// The runtime folder when the environment names none. Empty, with why in `problem`, when there
-// is no private folder to be had.
-std::string privateRuntimeFolder(std::string& problem);
-
 }  // namespace velumor_host

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "apps/host_core/command_line.h"
+#include "apps/host_core/runtime_folder.h"
 #include "apps/host_core/script_runner.h"
 #include "apps/host_core/session_host.h"
 #include "platform/res/language.h"
@@ -112,7 +113,7 @@ int prepareEnvironment([[maybe_unused]] const Options& opt) {
   }
   if (!std::getenv("XDG_RUNTIME_DIR")) {
     std::string problem;
-    const std::string dir = velumor_host::privateRuntimeFolder(problem);
+    const std::string dir = host_core::privateRuntimeFolder(problem);
     if (dir.empty()) {
       std::cerr << "velumor-host: " << problem << "\n";
       return 2;

@@ -41,15 +41,20 @@ fi
 echo "echo runs" > "$work/runs.vhs"
 uid=$(id -u)
 runtime_case() {  # what was planted, then the check of what must be left as it was
-  local what=$1 tmp=$work/tmp-$1
-  out=$(env -u XDG_RUNTIME_DIR TMPDIR="$tmp" "$host" --offscreen --registry "$registry" --db "$work/rt.sqlite" \
-        --out "$work" --script "$work/runs.vhs" 2>&1)
-  rc=$?
-  if [ $rc -ne 0 ] || ! grep -q "^runs" <<<"$out"; then echo "FAIL runtime folder ($what): exit $rc, said: $out"; fail=1; fi
-  if grep -qi "filesystem\|terminate" <<<"$out"; then echo "FAIL runtime folder ($what) aborted: $out"; fail=1; fi
+  local what=$1 tmp=$work/tmp-$1 start
+  # Twice: the second start takes the folder the first made, and leaves no new one.
+  for start in first second; do
+    out=$(env -u XDG_RUNTIME_DIR TMPDIR="$tmp" "$host" --offscreen --registry "$registry" --db "$work/rt.sqlite" \
+          --out "$work" --script "$work/runs.vhs" 2>&1)
+    rc=$?
+    if [ $rc -ne 0 ] || ! grep -q "^runs" <<<"$out"; then
+      echo "FAIL runtime folder ($what, $start start): exit $rc, said: $out"; fail=1
+    fi
+    if grep -qi "filesystem\|terminate" <<<"$out"; then echo "FAIL runtime folder ($what) aborted: $out"; fail=1; fi
+  done
   local fresh
   fresh=$(find "$tmp" -maxdepth 1 -name "velumor-runtime-$uid-*" -type d -perm 700 | wc -l)
-  if [ "$fresh" -ne 1 ]; then echo "FAIL runtime folder ($what): no fresh private folder beside it"; fail=1; fi
+  if [ "$fresh" -ne 1 ]; then echo "FAIL runtime folder ($what): $fresh private folders beside it, not one"; fail=1; fi
 }
 mkdir -p "$work/tmp-link" "$work/tmp-open" "$work/target"
 rm -rf "$work"/tmp-link/velumor-runtime-* "$work"/tmp-open/velumor-runtime-*

@@ -492,6 +492,8 @@ TEST_F(ReportPrintTest, WithoutAPrinterTheChosenNameDecidesBetweenPdfAndText) {
     EXPECT_TRUE(messages().empty());
     EXPECT_TRUE(names().empty());  // the headless printer writes no PDF
   }
+}
+
 // A report saved under a name that is a link replaces the link, never the file it names: a
 // link someone put in a shared folder must not make the user overwrite a file of theirs.
 TEST_F(ReportPrintTest, ANameThatIsALinkGetsTheReportInPlaceOfTheLink) {
