@@ -2,8 +2,11 @@
 """Reads the screenshots xwin.py writes (every row unfiltered), in screen coordinates:
   pixels.py count FILE KIND X0 Y0 X1 Y1   how many pixels of the rectangle are of KIND
   pixels.py differ FILE1 FILE2 X0 Y0 X1 Y1   how many pixels of the rectangle differ
-KIND: "highlight" (the selection and focus colour of the toolkit's style).
+  pixels.py hash FILE X0 Y0 X1 Y1   the rectangle's pixels as one hash, to tell a look again
+KIND: "highlight" (the selection and focus colour of the toolkit's style), "white" (a text field),
+"note" (the pale yellow of a refusal note).
 """
+import hashlib
 import struct
 import sys
 import zlib
@@ -35,14 +38,31 @@ def highlight(rgb):
     return r < 110 and 100 < g < 180 and b > 160
 
 
+def white(rgb):
+    return rgb == (255, 255, 255)
+
+
+def note(rgb):
+    r, g, b = rgb
+    return r > 240 and g > 240 and b < 235
+
+
+KINDS = {"highlight": highlight, "white": white, "note": note}
+
+
 if __name__ == "__main__":
-    if len(sys.argv) == 8 and sys.argv[1] == "count" and sys.argv[3] == "highlight":
-        box = list(map(int, sys.argv[4:8]))
-        print(sum(highlight(p) for row in rows(sys.argv[2], *box) for p in row))
+    if len(sys.argv) == 8 and sys.argv[1] == "count" and sys.argv[3] in KINDS:
+        box, kind = list(map(int, sys.argv[4:8])), KINDS[sys.argv[3]]
+        print(sum(kind(p) for row in rows(sys.argv[2], *box) for p in row))
     elif len(sys.argv) == 8 and sys.argv[1] == "differ":
         box = list(map(int, sys.argv[4:8]))
         a = [p for row in rows(sys.argv[2], *box) for p in row]
         b = [p for row in rows(sys.argv[3], *box) for p in row]
         print(sum(p != q for p, q in zip(a, b)))
+    elif len(sys.argv) == 7 and sys.argv[1] == "hash":
+        h = hashlib.sha1()
+        for row in rows(sys.argv[2], *map(int, sys.argv[3:7])):
+            h.update(bytes(v for p in row for v in p))
+        print(h.hexdigest())
     else:
         sys.exit(__doc__)

@@ -9,3 +9,4 @@ trap 'finish; kill $wm_pid 2>/dev/null' EXIT
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 for _ in $(seq 100); do wm_ready && break; sleep 0.1; done
 wm_ready || fail "openbox did not start: $(cat "$work/openbox.log")"
+top_depth=2  # openbox frames each top-level window

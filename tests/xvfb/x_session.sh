@@ -1,7 +1,8 @@
 # What the tests of the host under an X server share; sourced with the test's three arguments
 # (velumor-host, the registry, a folder for files) already in $host, $registry and $work.
 # Checks the tools, makes the folder afresh, starts a private Xvfb and exports its DISPLAY;
-# `fail` reports with the host's output, and the host ($host_pid) and server go at the end.
+# `fail` reports with the screen and the host's output, and the host ($host_pid) and server go
+# at the end. x_windows.sh holds what the tests find and drive windows with.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 for tool in Xvfb xdotool python3; do
   command -v $tool >/dev/null || { echo "FAIL: $tool is missing (scripts/setup.sh installs xvfb and xdotool)"; exit 1; }
@@ -9,6 +10,7 @@ done
 rm -rf "$work" && mkdir -p "$work/runtime" && chmod 700 "$work/runtime"
 log=$work/host.log
 xvfb_pid= host_pid=
+unset DISPLAY  # until our own server takes connections
 finish() {
   [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
@@ -17,9 +19,12 @@ trap finish EXIT
 # Called inside $(...) by mistake, a failure would end only the subshell and its words would
 # be taken as the command's output: there they go to stderr, where CTest shows them.
 in_subshell_to_stderr() { [ "$BASH_SUBSHELL" -eq 0 ] || exec >&2; }
+# The screen at the moment of failure, once there is one.
 fail() {
   in_subshell_to_stderr
   echo "FAIL: $*"
+  [ -n "${DISPLAY:-}" ] && python3 "$here/xwin.py" shot "$work/failure.png" 2>/dev/null && echo "(screen: $work/failure.png)"
+  [ -n "$host_pid" ] && ! kill -0 "$host_pid" 2>/dev/null && echo "(the host had ended)"
   echo "--- host output:"
   cat "$log"
   exit 1

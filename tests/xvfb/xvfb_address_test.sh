@@ -13,32 +13,12 @@ set -u
 host=$1 registry=$2 work=$3
 source "$(dirname "$0")/x_session.sh"
 source "$here/window_manager.sh"
+source "$here/x_windows.sh"
 
-env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work/runtime" "$host" --lang en --registry "$registry" \
-  --db "$work/datasets.sqlite" --view Velumor.VelumorMainViewClass >"$log" 2>&1 &
-host_pid=$!
-# within SECONDS WHAT CHECK...: polls CHECK until it holds; fails the test with WHAT otherwise.
-within() {
-  local deadline=$((SECONDS + $1)) what=$2
-  shift 2
-  until "$@"; do
-    kill -0 "$host_pid" 2>/dev/null || fail "the host ended while waiting: $what"
-    [ $SECONDS -lt $deadline ] || fail "$what"
-    sleep 0.1
-  done
-}
-# The host's newest visible window whose whole title matches the pattern (xdotool's own name
-# search also finds windows by a name they had before).
-titled() {
-  xdotool search --onlyvisible --pid "$host_pid" --name '' 2>/dev/null | while read -r w; do
-    [[ $(xdotool getwindowname "$w" 2>/dev/null) =~ $1 ]] && echo "$w"
-  done | tail -1
-}
-has() { [ -n "$(titled "$1")" ]; }
+start_host --lang en --db "$work/datasets.sqlite" --view Velumor.VelumorMainViewClass
 title() { xdotool getwindowname "$main" 2>/dev/null; }
-shot() { python3 "$here/xwin.py" shot "$work/$1.png" || fail "no screenshot"; }
 
-within 30 "the main view did not appear" has "^Device Data"
+until_ok 30 shown "^Device Data" || fail "the main view did not appear"
 main=$(titled "^Device Data")
 [[ $(title) == *"[0]"* ]] || fail "the title does not name address 0: $(title)"
 # Where the window's client area starts on the screen.
@@ -63,17 +43,17 @@ tag_focused() {
   highlighted address tabbed && fail "Tab moved the keyboard to the Address field"
   highlighted tag tabbed
 }
-within 10 "Tab did not move the keyboard to the tag field" tag_focused
+until_ok 10 tag_focused || fail "Tab did not move the keyboard to the tag field"
 
 # 2. A click into the Address field and typing there change nothing. Tab then leaves it: once
 # the tag field has the keyboard again, the typed keys have been dealt with.
 xdotool mousemove --window "$main" $(((address[0] + address[2]) / 2)) $(((address[1] + address[3]) / 2)) click 1
 address_focused() { shot clicked && ! highlighted tag clicked; }
-within 10 "the click into the Address field did not take the keyboard from the tag field" address_focused
+until_ok 10 address_focused || fail "the click into the Address field did not take the keyboard from the tag field"
 xdotool key ctrl+a BackSpace
 xdotool type --delay 30 "64"
 xdotool key Return Tab
-within 10 "Tab did not leave the Address field" tag_focused
+until_ok 10 tag_focused || fail "Tab did not leave the Address field"
 shot typed
 changed=$(python3 "$here/pixels.py" differ "$work/start.png" "$work/typed.png" $(at address))
 [ "$changed" -eq 0 ] || fail "typing changed the Address field ($changed pixels); see $work/typed.png"
@@ -81,15 +61,7 @@ changed=$(python3 "$here/pixels.py" differ "$work/start.png" "$work/typed.png" $
 
 # 3. Device > Set address / name (once connected): "1E3" is refused, "12" taken.
 dialog() { titled "^Set address / name$"; }
-open_dialog() {
-  xdotool windowactivate --sync "$main" 2>/dev/null
-  xdotool key --delay 100 alt+d c
-  xdotool windowactivate --sync "$main" 2>/dev/null
-  xdotool key --delay 100 alt+d a
-  local deadline=$((SECONDS + 3))
-  until [ -n "$(dialog)" ]; do [ $SECONDS -lt $deadline ] || return 1; sleep 0.1; done
-}
-within 40 "Set address / name did not open" open_dialog
+until_ok 40 connected_entry 100 a "^Set address / name$" || fail "Set address / name did not open"
 box=$(dialog)
 xdotool windowactivate --sync "$box" 2>/dev/null
 xdotool key ctrl+a
@@ -102,9 +74,8 @@ xdotool key ctrl+a
 xdotool type --delay 30 "12"
 xdotool key Return
 address_12() { [[ $(title) == *"[12]"* ]]; }
-within 10 "the title does not name address 12 after the dialog: $(title)" address_12
-no_dialog() { [ -z "$(dialog)" ]; }
-within 10 "the dialog stayed after \"12\"" no_dialog
-grep -qE "ERROR: (Address|Leak)Sanitizer|runtime error:" "$log" && fail "a sanitizer report"
+until_ok 10 address_12 || fail "the title does not name address 12 after the dialog: $(title)"
+until_ok 10 gone "^Set address / name$" || fail "the dialog stayed after \"12\""
+no_sanitizer_report
 echo "PASSED: the Address field takes no typing and no Tab; the dialog took 12 and refused 1E3; screenshots in $work"
 exit 0

@@ -16,70 +16,13 @@
 set -u
 host=$1 registry=$2 work=$3
 source "$(dirname "$0")/x_session.sh"
-fail() {
-  echo "FAIL: $*"
-  python3 "$here/xwin.py" shot "$work/failure.png" 2>/dev/null && echo "(screen: $work/failure.png)"
-  echo "--- host output:"
-  cat "$log"
-  exit 1
-}
+source "$here/x_windows.sh"
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp:print_suppressions=0"
 
-# until_ok SECONDS COMMAND...: runs COMMAND every tenth of a second until it succeeds; false
-# when the deadline passes first.
-until_ok() {
-  local deadline=$((SECONDS + $1))
-  shift
-  while ! "$@"; do
-    [ $SECONDS -ge $deadline ] && return 1
-    sleep 0.1
-  done
+start() {  # LANG DB: the host with the main view and the table view, telling afresh
+  : >"$log"
+  start_host --lang "$1" --db "$2" --view Velumor.VelumorMainViewClass --view GenericView.GenericViewClass
 }
-start() {  # LANG DB: the host with the main view and the table view
-  env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work/runtime" "$host" --lang "$1" \
-    --registry "$registry" --db "$2" --view Velumor.VelumorMainViewClass --view GenericView.GenericViewClass \
-    >"$log" 2>&1 &
-  host_pid=$!
-}
-ended() { ! kill -0 "$host_pid" 2>/dev/null; }
-# The host's newest visible top-level window whose whole title matches the pattern.
-titled() {
-  xdotool search --maxdepth 1 --onlyvisible --pid "$host_pid" --name '' 2>/dev/null | while read -r w; do
-    [[ $(xdotool getwindowname "$w" 2>/dev/null) =~ $1 ]] && echo "$w"
-  done | tail -1
-}
-shown() { [ -n "$(titled "$1")" ]; }
-gone() { [ -z "$(titled "$1")" ]; }
-shown_or_ended() { ended || shown "$1"; }
-# wait_window VAR TITLE: sets VAR to the window's id once it is shown. Not called in $(...):
-# there a failure would end only the subshell, and its message would become the window's id.
-wait_window() {
-  until_ok 30 shown_or_ended "$2" || fail "no window \"$2\" appeared"
-  ended && fail "the host ended while a window \"$2\" was awaited"
-  printf -v "$1" '%s' "$(titled "$2")"
-}
-keys() {  # WINDOW KEY...: keyboard input to the window, focused first
-  local w=$1
-  shift
-  xdotool windowfocus --sync "$w" 2>/dev/null
-  xdotool key --delay 40 "$@"
-}
-typed() {
-  xdotool windowfocus --sync "$1" 2>/dev/null
-  xdotool type --delay 30 "$2"
-}
-# retry SECONDS CHECK ACTION...: does ACTION until CHECK holds, two seconds a try (a window that
-# has just appeared may not take input yet).
-retry() {
-  local deadline=$((SECONDS + $1)) check=$2
-  shift 2
-  while :; do
-    "$@"
-    until_ok 2 eval "$check" && return 0
-    [ $SECONDS -ge $deadline ] && return 1
-  done
-}
-shot() { python3 "$here/xwin.py" shot "$work/$1.png" || fail "no screenshot $1"; }
 logged() { grep -c -- "$1" "$log"; }  # how many lines of the host's output hold the text
 logged_times() { [ "$(logged "$1")" -eq "$2" ]; }
 # answer_box KEY...: the host's box (titled Velumor) takes the keys and goes.
@@ -90,27 +33,6 @@ answer_box() {
   retry 20 "! xdotool search --onlyvisible --name '' 2>/dev/null | grep -qx $w" keys "$w" "$@" ||
     fail "the box of the host did not take $*"
 }
-expect_exit() {
-  until_ok 30 ended || fail "the host still runs after $1"
-  wait "$host_pid"
-  local rc=$?
-  host_pid=
-  [ $rc -eq 0 ] || fail "the host exited with status $rc after $1"
-  grep -qE "ERROR: (Address|Leak)Sanitizer|runtime error:" "$log" && fail "a sanitizer report"
-}
-dataset_tag() {  # DB NAME: the tag a data set of the database holds (empty when there is none)
-  python3 - "$1" "$2" <<'PY'
-import sqlite3, sys
-try:
-    c = sqlite3.connect("file:%s?mode=ro" % sys.argv[1], uri=True)
-    row = c.execute("SELECT i.value FROM datasets d JOIN dataset_items i ON i.rowset = d.rowset"
-                    " WHERE d.name = ? AND i.name = 'TAG'", (sys.argv[2],)).fetchone()
-    print(row[0] if row else "")
-except sqlite3.Error:
-    print("")
-PY
-}
-tag_saved() { [ "$(dataset_tag "$1" "$2")" = "$3" ]; }
 type_tag() {  # TAG: typed into the table view's value field of the item TAG
   typed "$table" TAG
   keys "$table" Tab ctrl+a

@@ -12,30 +12,14 @@ set -u
 host=$1 registry=$2 work=$3
 xscreen=1024x768x24
 source "$(dirname "$0")/x_session.sh"
+source "$here/x_windows.sh"
 db=$work/datasets.sqlite
-# Runs the command until it succeeds; fails the test after SECONDS seconds.
-within() {
-  local seconds=$1 what=$2
-  shift 2
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    [ $SECONDS -lt $deadline ] || fail "$what"
-    [ -z "$host_pid" ] || kill -0 "$host_pid" 2>/dev/null || fail "the host ended early ($what)"
-    sleep 0.1
-  done
-}
-
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp:print_suppressions=0"
-env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY -u VELUMOR_LANG XDG_RUNTIME_DIR="$work/runtime" "$host" --lang de \
-  --registry "$registry" --db "$db" --view Velumor.VelumorMainViewClass >"$log" 2>&1 &
-host_pid=$!
+unset VELUMOR_LANG
+start_host --lang de --db "$db" --view Velumor.VelumorMainViewClass
 
-main=
-find_main() {
-  main=$(xdotool search --onlyvisible --pid "$host_pid" --name '^Gerätedaten' 2>/dev/null | tail -1)
-  [ -n "$main" ]
-}
-within 60 "the main view did not appear" find_main
+until_ok 60 shown '^Gerätedaten' || fail "the main view did not appear"
+main=$(titled '^Gerätedaten')
 # Where the window's client area starts on the screen, for reading screenshots.
 origin() {
   xdotool mousemove --window "$main" 0 0
@@ -43,34 +27,10 @@ origin() {
   ox=$X oy=$Y
 }
 click() { xdotool mousemove --window "$main" "$1" "$2" click --repeat "${3:-1}" 1; }
-shot() { python3 "$here/xwin.py" shot "$1" || fail "no screenshot"; }
 # Whether more than COUNT pixels of the client rectangle X0 Y0 X1 Y1 in the screenshot FILE
 # have the colour class: "white" (a text field) or "note" (the refusal note's pale yellow).
-pixels() {
-  python3 - "$1" "$2" "$ox" "$oy" "${@:3}" <<'PY'
-import struct, sys, zlib
-path, kind, ox, oy, x0, y0, x1, y1, count = sys.argv[1], sys.argv[2], *map(int, sys.argv[3:])
-data = open(path, "rb").read()
-pos, idat, w = 8, b"", 0
-while pos < len(data):
-    n, tag = struct.unpack(">I4s", data[pos:pos + 8])
-    if tag == b"IHDR":
-        w = struct.unpack(">I", data[pos + 8:pos + 12])[0]
-    elif tag == b"IDAT":
-        idat += data[pos + 8:pos + 8 + n]
-    pos += 12 + n
-raw = zlib.decompress(idat)  # xwin.py writes every row unfiltered
-hits = 0
-for y in range(oy + y0, oy + y1):
-    row = raw[y * (3 * w + 1) + 1:(y + 1) * (3 * w + 1)]
-    for x in range(ox + x0, ox + x1):
-        r, g, b = row[3 * x:3 * x + 3]
-        if kind == "white" and r == g == b == 255:
-            hits += 1
-        elif kind == "note" and r > 240 and g > 240 and b < 235:
-            hits += 1
-sys.exit(0 if hits > count else 1)
-PY
+pixels() {  # FILE KIND X0 Y0 X1 Y1 COUNT
+  [ "$(python3 "$here/pixels.py" count "$1" "$2" $((ox + $3)) $((oy + $4)) $((ox + $5)) $((oy + $6)))" -gt "$7" ]
 }
 # Client coordinates of the operation page (the last tab), its damping and QmMax fields.
 tab_x=518 tab_y=42 damping_x=255 damping_y=142 qmax_x=250 qmax_y=211
@@ -79,19 +39,17 @@ other_tab_x=375  # the display page, left of the operation page once that is sel
 origin
 # Connect (Gerät > Verbinden); the parameter pages then join the tab strip. Return goes only
 # once the menu's popup stands (it carries no process id, so every visible window counts).
-visible() { xdotool search --onlyvisible --name '' 2>/dev/null | wc -l; }
 click 300 250
 before=$(visible)
 xdotool key alt+g
-menu_open() { [ "$(visible)" -gt "$before" ]; }
-within 10 "the device menu did not open" menu_open
+until_ok 10 more_visible "$before" || fail "the device menu did not open"
 xdotool key Return
 operation_page() {
   click $tab_x $tab_y
-  shot "$work/operation.png"
+  shot operation
   pixels "$work/operation.png" white $((qmax_x - 40)) $((qmax_y - 4)) $((qmax_x + 40)) $((qmax_y + 4)) 200
 }
-within 20 "the operation page did not show" operation_page
+until_ok 20 operation_page || fail "the operation page did not show"
 
 type_into() {  # X Y TEXT: replaces the field's text and leaves the field with Tab
   click "$1" "$2" 3
@@ -100,63 +58,45 @@ type_into() {  # X Y TEXT: replaces the field's text and leaves the field with T
   xdotool key Tab
 }
 note_below_damping() {
-  shot "$work/$1.png"
+  shot "$1"
   pixels "$work/$1.png" note $((damping_x - 100)) $((damping_y + 10)) $((damping_x + 150)) $((damping_y + 30)) 300
 }
 no_note() { ! note_below_damping "$1"; }
 
 # The pixels of the damping field in the screenshot FILE, as one hash.
 field_look() {
-  python3 - "$1" "$ox" "$oy" $((damping_x - 56)) $((damping_y - 6)) $((damping_x + 50)) $((damping_y + 6)) <<'PY'
-import hashlib, struct, sys, zlib
-path, ox, oy, x0, y0, x1, y1 = sys.argv[1], *map(int, sys.argv[2:])
-data = open(path, "rb").read()
-pos, idat, w = 8, b"", 0
-while pos < len(data):
-    n, tag = struct.unpack(">I4s", data[pos:pos + 8])
-    if tag == b"IHDR":
-        w = struct.unpack(">I", data[pos + 8:pos + 12])[0]
-    elif tag == b"IDAT":
-        idat += data[pos + 8:pos + 8 + n]
-    pos += 12 + n
-raw = zlib.decompress(idat)
-h = hashlib.sha1()
-for y in range(oy + y0, oy + y1):
-    row = raw[y * (3 * w + 1) + 1:(y + 1) * (3 * w + 1)]
-    h.update(row[3 * (ox + x0):3 * (ox + x1)])
-print(h.hexdigest())
-PY
+  python3 "$here/pixels.py" hash "$1" $((ox + damping_x - 56)) $((oy + damping_y - 6)) $((ox + damping_x + 50)) $((oy + damping_y + 6))
 }
 
 # A German number is taken: no note.
 type_into $damping_x $damping_y "2,5"
-within 5 "a note stood after 2,5 was typed" no_note taken
+until_ok 5 no_note taken || fail "a note stood after 2,5 was typed"
 taken_look=$(field_look "$work/taken.png")
 
 # "30.000" could hold a thousands separator in German: refused beside the field, not read as 30.
 type_into $damping_x $damping_y "30.000"
-within 5 "no note beside the field after 30.000 was typed" note_below_damping grouped
+until_ok 5 note_below_damping grouped || fail "no note beside the field after 30.000 was typed"
 
 # Escape gives up what was typed: the field shows 2,5 again, and the Tab after it writes nothing
 # (33 would be taken; the saved damping below tells).
 click $damping_x $damping_y 3
 xdotool key ctrl+a
 xdotool type --delay 15 "33"
-typed() {
-  shot "$work/typed.png"
+shows_typed() {
+  shot typed
   [ "$(field_look "$work/typed.png")" != "$taken_look" ]
 }
-within 5 "the typed 33 did not show" typed
+until_ok 5 shows_typed || fail "the typed 33 did not show"
 xdotool key Escape
 xdotool key Tab
 escaped() {
-  shot "$work/escaped.png"
+  shot escaped
   [ "$(field_look "$work/escaped.png")" = "$taken_look" ] && ! note_below_damping escaped
 }
-within 5 "the field did not show 2,5 again after Escape" escaped
+until_ok 5 escaped || fail "the field did not show 2,5 again after Escape"
 # 99 is beyond 0 to 60: the note tells it beside the field.
 type_into $damping_x $damping_y "99"
-within 5 "no note beside the field after 99 was typed" note_below_damping refused
+until_ok 5 note_below_damping refused || fail "no note beside the field after 99 was typed"
 
 # 77, typed and left by a click on another tab: the edit is refused, so the page stays with the
 # note beside the field (a page that went would leave the refusal unseen).
@@ -164,7 +104,7 @@ click $damping_x $damping_y 3
 xdotool key ctrl+a
 xdotool type --delay 15 "77"
 click $other_tab_x $tab_y
-within 5 "no note beside the field after 77 was left by a tab click" note_below_damping left-refused
+until_ok 5 note_below_damping left-refused || fail "no note beside the field after 77 was left by a tab click"
 pixels "$work/left-refused.png" white $((qmax_x - 40)) $((qmax_y - 4)) $((qmax_x + 40)) $((qmax_y + 4)) 200 ||
   fail "the operation page went although its edit was refused"
 
@@ -176,11 +116,11 @@ find_box() {
     [ "$w" != "$main" ] && echo "$w"; done | tail -1)
   [ -n "$box" ]
 }
-within 20 "the save question did not appear" find_box
-shot "$work/save-question.png"
+until_ok 20 find_box || fail "the save question did not appear"
+shot save-question
 # Ja (the default button), again each second until the box has taken it (a key sent before it has the focus is lost).
 deadline=$((SECONDS + 30)) next=0
-while kill -0 "$host_pid" 2>/dev/null; do
+while ! ended; do
   [ $SECONDS -lt $deadline ] || fail "the host still runs after its window was closed"
   if [ $SECONDS -ge $next ] && find_box; then
     xdotool windowfocus --sync "$box" 2>/dev/null
@@ -193,7 +133,7 @@ wait "$host_pid"
 rc=$?
 host_pid=
 [ $rc -eq 0 ] || fail "the host exited with status $rc"
-grep -qE "ERROR: (Address|Leak)Sanitizer|runtime error:" "$log" && fail "a sanitizer report"
+no_sanitizer_report
 
 saved=$(python3 - "$db" <<'PY'
 import sqlite3, sys

@@ -6,29 +6,17 @@
 set -u
 host=$1 registry=$2 work=$3
 source "$(dirname "$0")/x_session.sh"
+source "$here/x_windows.sh"
 
-env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work/runtime" "$host" --lang en --registry "$registry" \
-  --db "$work/datasets.sqlite" >"$log" 2>&1 &
-host_pid=$!
-titled() { xdotool search --onlyvisible --pid "$host_pid" --name "$1" 2>/dev/null; }
-# Polls `what` (a command) every 0.25 s for at most 30 s.
-await() {
-  for _ in $(seq 120); do
-    eval "$1" && return 0
-    kill -0 "$host_pid" 2>/dev/null || fail "the host ended"
-    sleep 0.25
-  done
-  return 1
-}
-
-await '[ -n "$(titled "^Device Data")" ]' || fail "the main view did not appear"
-main=$(titled "^Device Data" | tail -1)
+start_host --lang en --db "$work/datasets.sqlite"
+until_ok 30 shown "^Device Data" || fail "the main view did not appear"
+main=$(titled "^Device Data")
 # The pointer stays off every window: without a window manager the keyboard may follow it.
 xdotool mousemove 1270 790
 xdotool windowfocus --sync "$main"
 # The message windows: named after the device alone (xdotool's name patterns match parts).
 others() {
-  for w in $(titled 'Flowmeter$'); do
+  for w in $(xdotool search --onlyvisible --pid "$host_pid" --name 'Flowmeter$' 2>/dev/null); do
     [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "RQ4400 Coriolis Mass Flowmeter" ] && echo "$w"
   done
 }
@@ -42,7 +30,7 @@ for _ in $(seq 20); do
   xdotool key --delay 300 --window "$main" alt+d l
   for _ in $(seq 8); do [ -n "$(others)" ] && { shown=1; break; }; sleep 0.25; done
   [ -n "$shown" ] && break
-  kill -0 "$host_pid" 2>/dev/null || fail "the host ended"
+  ended && fail "the host ended"
 done
 [ -n "$shown" ] || fail "no message window appeared"
 # While the message shows, the keyboard stays with the main view: watched for a second, so

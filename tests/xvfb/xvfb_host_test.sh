@@ -14,27 +14,7 @@
 set -u
 host=$1 registry=$2 work=$3
 source "$(dirname "$0")/x_session.sh"
-# As the shared start-up's, with the screen at the moment of failure.
-fail() {
-  in_subshell_to_stderr
-  echo "FAIL: $*"
-  python3 "$here/xwin.py" shot "$work/failure.png" 2>/dev/null && echo "(screen: $work/failure.png)"
-  echo "--- host output:"
-  cat "$log"
-  exit 1
-}
-
-# until SECONDS COMMAND...: runs COMMAND every tenth of a second until it succeeds; false
-# when the deadline passes first.
-until_ok() {
-  local deadline=$((SECONDS + $1))
-  shift
-  while ! "$@"; do
-    [ $SECONDS -ge $deadline ] && return 1
-    sleep 0.1
-  done
-}
-
+source "$here/x_windows.sh"
 # Leak reports of system libraries (D-Bus, fontconfig) are suppressed; every other report counts.
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp:print_suppressions=0"
 
@@ -44,78 +24,9 @@ start() {
   shift 2
   local views=()
   for v in "$@"; do views+=(--view "$v"); done
-  env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work/runtime" "$host" --lang "$lang" \
-    --registry "$registry" --db "$db" "${views[@]}" >"$log" 2>&1 &
-  host_pid=$!
+  : >"$log"
+  start_host --lang "$lang" --db "$db" "${views[@]}"
 }
-# The host's newest visible top-level window whose whole title matches the pattern (xdotool's
-# own name search also finds native child windows, and windows by a name they had before).
-titled() {
-  xdotool search --maxdepth 1 --onlyvisible --pid "$host_pid" --name '' 2>/dev/null | while read -r w; do
-    [[ $(xdotool getwindowname "$w" 2>/dev/null) =~ $1 ]] && echo "$w"
-  done | tail -1
-}
-shown() { [ -n "$(titled "$1")" ]; }
-gone() { [ -z "$(titled "$1")" ]; }
-# wait_window VAR TITLE: sets VAR to the window's id once it is shown; fails the test when it
-# is not. Not called in $(...): there a failure would end only the subshell, and its message
-# would become the window's id.
-wait_window() {
-  until_ok 30 shown_or_ended "$2" || fail "no window \"$2\" appeared"
-  ended && fail "the host ended while a window \"$2\" was awaited"
-  printf -v "$1" '%s' "$(titled "$2")"
-}
-shown_or_ended() { ended || shown "$1"; }
-# Every visible window on this private display: a menu's popup carries no process id.
-visible() { xdotool search --onlyvisible --name '' 2>/dev/null | wc -l; }
-more_visible() { [ "$(visible)" -gt "$1" ]; }
-# keys WINDOW KEY...: keyboard input to the window, focused first.
-keys() {
-  local w=$1
-  shift
-  xdotool windowfocus --sync "$w" 2>/dev/null
-  xdotool key --delay 40 "$@"
-}
-typed() {
-  xdotool windowfocus --sync "$1" 2>/dev/null
-  xdotool type --delay 30 "$2"
-}
-# retry SECONDS CHECK ACTION...: does ACTION until CHECK holds, giving each try two seconds; a
-# window that has just appeared may not take input yet. False when the deadline passes.
-retry() {
-  local deadline=$((SECONDS + $1)) check=$2
-  shift 2
-  while :; do
-    "$@"
-    until_ok 2 eval "$check" && return 0
-    [ $SECONDS -ge $deadline ] && return 1
-  done
-}
-ended() { ! kill -0 "$host_pid" 2>/dev/null; }
-# expect_exit WHAT: the host ends by itself with status 0 and no sanitizer report.
-expect_exit() {
-  until_ok 30 ended || fail "the host still runs after $1"
-  wait "$host_pid"
-  local rc=$?
-  host_pid=
-  [ $rc -eq 0 ] || fail "the host exited with status $rc after $1"
-  grep -qE "ERROR: (Address|Leak)Sanitizer|runtime error:" "$log" && fail "a sanitizer report"
-}
-# dataset_tag DB NAME: the tag a data set of the database holds (empty when there is none).
-dataset_tag() {
-  python3 - "$1" "$2" <<'PY'
-import sqlite3, sys
-try:
-    c = sqlite3.connect("file:%s?mode=ro" % sys.argv[1], uri=True)
-    row = c.execute("SELECT i.value FROM datasets d JOIN dataset_items i ON i.rowset = d.rowset"
-                    " WHERE d.name = ? AND i.name = 'TAG'", (sys.argv[2],)).fetchone()
-    print(row[0] if row else "")
-except sqlite3.Error:
-    print("")
-PY
-}
-tag_saved() { [ "$(dataset_tag "$1" "$2")" = "$3" ]; }
-
 # open_windows LANG DB MAIN-TITLE MENU-KEY TABLE-TITLE: the host with the main and the table
 # view, side by side; the main view's first menu opens and closes, so both take input from then
 # on.

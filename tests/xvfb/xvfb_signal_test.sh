@@ -11,42 +11,19 @@ set -u
 host=$1 registry=$2 work=$3
 source "$(dirname "$0")/x_session.sh"
 source "$here/window_manager.sh"
+source "$here/x_windows.sh"
 db=$work/datasets.sqlite
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp:print_suppressions=0"
 
 start() {
-  env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work/runtime" "$host" --lang en \
-    --registry "$registry" --db "$db" >>"$log" 2>&1 &
-  host_pid=$!
-  within 30 "the main view did not appear" has "^Device Data"
+  start_host --lang en --db "$db"
+  until_ok 30 shown "^Device Data" || fail "the main view did not appear"
   main=$(titled "^Device Data")
 }
-# within SECONDS WHAT CHECK...: polls CHECK until it holds; fails the test with WHAT otherwise.
-within() {
-  local deadline=$((SECONDS + $1)) what=$2
-  shift 2
-  until "$@"; do
-    [ -z "$host_pid" ] || kill -0 "$host_pid" 2>/dev/null || fail "the host ended while waiting: $what"
-    [ $SECONDS -lt $deadline ] || fail "$what"
-    sleep 0.1
-  done
-}
-# The host's newest visible window whose whole title matches the pattern.
-titled() {
-  xdotool search --onlyvisible --pid "$host_pid" --name '' 2>/dev/null | while read -r w; do
-    [[ $(xdotool getwindowname "$w" 2>/dev/null) =~ $1 ]] && echo "$w"
-  done | tail -1
-}
-has() { [ -n "$(titled "$1")" ]; }
-question() { titled '^RQ4400 Coriolis Mass Flowmeter$'; }
-has_question() { [ -n "$(question)" ]; }
+question='^RQ4400 Coriolis Mass Flowmeter$'
 # The status the host ended with, once it has; fails the test after 30 s.
 ended_with() {
-  local deadline=$((SECONDS + 30))
-  while kill -0 "$host_pid" 2>/dev/null; do
-    [ $SECONDS -lt $deadline ] || fail "the host still runs: $1"
-    sleep 0.1
-  done
+  until_ok 30 ended || fail "the host still runs: $1"
   wait "$host_pid"
   status=$?
   host_pid=
@@ -61,7 +38,7 @@ rename() {
   xdotool key Return
   local name=$1
   shows() { [[ $(xdotool getwindowname "$main" 2>/dev/null) == *": $name" ]]; }
-  within 10 "the title does not show the new name \"$1\"" shows
+  until_ok 10 shows || fail "the title does not show the new name \"$1\""
 }
 saved_name() {
   python3 - "$db" <<'PY'
@@ -83,14 +60,13 @@ ended_with "after SIGTERM with nothing changed"
 start
 rename "SIGNAL TEST"
 kill -TERM "$host_pid"
-within 20 "SIGTERM did not ask whether to save the changed data set" has_question
+until_ok 20 shown "$question" || fail "SIGTERM did not ask whether to save the changed data set"
 python3 "$here/xwin.py" shot "$work/question.png"
-box=$(question)
+box=$(titled "$question")
 xdotool windowactivate --sync "$box" 2>/dev/null
 xdotool key Return
 # The session's first save asks for the set's name, proposing "default".
-has_save_as() { has '^Save data set as$'; }
-within 20 "Yes did not ask for the set's name" has_save_as
+until_ok 20 shown '^Save data set as$' || fail "Yes did not ask for the set's name"
 xdotool windowactivate --sync "$(titled '^Save data set as$')" 2>/dev/null
 xdotool key Return
 ended_with "after the save question was answered"
@@ -101,11 +77,11 @@ ended_with "after the save question was answered"
 start
 rename "NOT SAVED"
 kill -TERM "$host_pid"
-within 20 "SIGTERM did not ask whether to save the changed data set" has_question
+until_ok 20 shown "$question" || fail "SIGTERM did not ask whether to save the changed data set"
 kill -TERM "$host_pid"
 ended_with "after a second SIGTERM"
 [ $status -eq $((128 + 15)) ] || fail "the host ended with status $status after a second SIGTERM, not by the signal"
 [ "$(saved_name)" = "SIGNAL TEST" ] || fail "the second signal saved: \"$(saved_name)\""
-grep -qE "ERROR: (Address|Leak)Sanitizer|runtime error:" "$log" && fail "a sanitizer report"
+no_sanitizer_report
 echo "PASSED: SIGTERM asked before it ended the host, a second one ended it at once; screenshot in $work"
 exit 0
