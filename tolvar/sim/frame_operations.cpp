@@ -85,7 +85,8 @@ Result<std::string> checkedAddress(const std::string& text) {
   const AddressFault fault = addressFault(text, &address);
   if (fault == AddressFault::None) return address;
   // What a refusal quotes of the entry: a dialog must not carry 100 KB of typing.
-  const std::string quoted = "\"" + platform::com::quotedStart(platform::com::trim(text)) + "\" is no device address: ";
+  const std::string quoted =
+      "\"" + platform::com::quotedStart(platform::com::trim(text)) + "\" is no device address: ";
   const std::string range = std::to_string(kMaxPollingAddress);
   const std::string length = std::to_string(kMaxTagLength);
   if (fault == AddressFault::Number)
