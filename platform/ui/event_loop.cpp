@@ -205,7 +205,6 @@ void EventLoop::advance(int64_t ms) {
   if (ms > kClockEnd - mc->nowMs()) throw std::out_of_range("the clock cannot advance that far");
   drainPosted();
   int64_t target = mc->nowMs() + (ms > 0 ? ms : 0);
-  int64_t handledAt = mc->nowMs();
   // Bounded: a 1 ms timer over a long run is many ticks, but never unbounded.
   for (int64_t guard = 0; guard < 50'000'000; ++guard) {
     TimerControl* t = nextDue(target * 1000);
@@ -213,13 +212,20 @@ void EventLoop::advance(int64_t ms) {
     int64_t due = t->schedule_.dueUs / 1000;
     if (due > mc->nowMs()) mc->set(due);
     fire(t);
-    if (mc->nowMs() - handledAt >= kAdvanceHandlerEveryMs) {
-      runAdvanceHandler();
-      handledAt = mc->nowMs();
-    }
+    runAdvanceHandlerWhenDue();
   }
   mc->set(target);
   drainPosted();
+  runAdvanceHandlerWhenDue();
+}
+
+void EventLoop::runAdvanceHandlerWhenDue() {
+  // Once a second of the clock, however it is cut into advances: a caller that advances a
+  // millisecond at a time (a drive that emulates a screen) must not have the toolkit work off
+  // everything at each step. A clock set back (a new manual clock) counts as due.
+  const int64_t at = now();
+  if (at - advanceHandledAtMs_ < kAdvanceHandlerEveryMs && at >= advanceHandledAtMs_) return;
+  advanceHandledAtMs_ = at;
   runAdvanceHandler();
 }
 

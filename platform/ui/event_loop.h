@@ -88,9 +88,9 @@ class PLAT_API EventLoop {
   // Called when work is posted or a timer armed, so that a driver that sleeps until the
   // next deadline wakes earlier when one comes; none by default.
   void setWakeHandler(std::function<void()> wake) { wake_ = std::move(wake); }
-  // Called as the manual clock advances: between ticks once each kAdvanceHandlerEveryMs of
-  // the clock, and at the end of each advance. A front end that mirrors windows without
-  // driving the loop (a scripted session) lets its toolkit work off what it posted meanwhile
+  // Called as the manual clock advances, once each kAdvanceHandlerEveryMs of the clock
+  // (between ticks or at the end of an advance, counted across advances). A front end that mirrors windows
+  // without driving the loop (a scripted session) lets its toolkit work off what it posted meanwhile
   // (repaints, deferred releases), which would otherwise pile up for the whole session. Not
   // called again from inside itself; none by default.
   void setAdvanceHandler(std::function<void()> handler) { advanceHandler_ = std::move(handler); }
@@ -142,7 +142,9 @@ class PLAT_API EventLoop {
   std::function<void()> wake_;
   std::function<void()> advanceHandler_;
   bool inAdvanceHandler_ = false;
+  int64_t advanceHandledAtMs_ = 0;  // the clock when the advance handler last ran
   void runAdvanceHandler();
+  void runAdvanceHandlerWhenDue();
   ErrorSink errorSink_;
   bool hostEnding_ = false;
   std::deque<std::string> errors_;

@@ -369,10 +369,11 @@ TEST_F(LoopTest, SwitchingToTheRealClockKeepsDeadlinesAndOrder) {
   EXPECT_EQ(loop.armedCount(), 0u);
 }
 
-// What drives the loop on a manual clock hears of its advance: between ticks once a second of
-// the clock, at the end of each advance, never from inside itself; what it posts runs before
-// the advance returns.
-TEST_F(LoopTest, TheAdvanceHandlerRunsBetweenTicksOnceASecondAndAtTheEnd) {
+// What drives the loop on a manual clock hears of its advance once a second of the clock,
+// between ticks or at the end of an advance, however the advances are cut (a drive that
+// advances a millisecond at a time must not have the toolkit work off everything each time);
+// never from inside itself; what it posts runs before the advance returns.
+TEST_F(LoopTest, TheAdvanceHandlerRunsOnceASecondOfTheClock) {
   auto f = makeObject<SampleForm>();
   std::vector<std::string> order;
   f->on("Tick", "Timer", [&] { order.push_back("tick@" + std::to_string(loop.now() % 10000)); });
@@ -386,14 +387,17 @@ TEST_F(LoopTest, TheAdvanceHandlerRunsBetweenTicksOnceASecondAndAtTheEnd) {
   f->timer("Tick").setProperty("Interval", Variant(400));
   f->timer("Tick").setEnabled(true);
   loop.advance(2500);
-  std::vector<std::string> expected = {"tick@400",     "tick@800",  "tick@1200",    "handler@1200",
-                                       "posted",       "tick@1600", "tick@2000",    "tick@2400",
-                                       "handler@2400", "posted",    "handler@2500", "posted"};
+  std::vector<std::string> expected = {"tick@400",  "tick@800",  "tick@1200", "handler@1200", "posted",
+                                       "tick@1600", "tick@2000", "tick@2400", "handler@2400", "posted"};
   EXPECT_EQ(order, expected);
   order.clear();
   f->timer("Tick").setEnabled(false);
-  loop.advance(0);  // no tick at all: still once at the end
-  EXPECT_EQ(order, (std::vector<std::string>{"handler@2500", "posted"}));
+  // Short advances without a tick: the second is counted across them.
+  for (int i = 0; i < 999; ++i) loop.advance(1);
+  EXPECT_EQ(order, (std::vector<std::string>{"handler@3400", "posted"}));
+  order.clear();
+  loop.advance(0);
+  EXPECT_TRUE(order.empty());
 
   // A handler whose work moves the clock itself is not called again from inside.
   int calls = 0;
@@ -401,13 +405,13 @@ TEST_F(LoopTest, TheAdvanceHandlerRunsBetweenTicksOnceASecondAndAtTheEnd) {
     ++calls;
     loop.advance(5);
   });
-  loop.advance(0);
+  loop.advance(1000);
   EXPECT_EQ(calls, 1);
 
   // A handler that fails is reported, and the advance ends as it would.
   loop.clearErrors();
   loop.setAdvanceHandler([] { throw std::runtime_error("toolkit gone"); });
-  loop.advance(10);
+  loop.advance(1000);
   ASSERT_EQ(loop.errors().size(), 1u);
   EXPECT_NE(loop.errors().front().find("toolkit gone"), std::string::npos) << loop.errors().front();
   loop.clearErrors();

@@ -145,9 +145,10 @@ TEST_F(ScriptedSessionBacklog, WhatTheWindowsPostAndHoldDoesNotGrowWithTheSessio
           EXPECT_LE(curve.points.size(), 602u) << curve.caption.toStdString();
       }
     EXPECT_EQ(plots, 1u);
-    // A few events a window, from the lines after the clock last moved; without the work
-    // done as the clock advances, some sixty a cycle.
-    EXPECT_LE(backlog(), 10 * kWindows);
+    // What the windows posted since the work was last done, at most a second of the clock
+    // ago (two or three cycles, some thirty events a window); without the work done as the
+    // clock advances, some sixty a cycle: 3,000 after the first stretch, 15,000 after the second.
+    EXPECT_LE(backlog(), 40 * kWindows);
     EXPECT_EQ(QApplication::allWidgets().size(), widgets);
   }
   EXPECT_EQ(runner->failures(), 0) << out.str();
